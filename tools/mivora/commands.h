@@ -1,0 +1,18 @@
+// The table of mivora commands. Each command lives in a file of its own and
+// receives the words after its name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mivora {
+
+struct Command {
+  const char* name;
+  const char* usage;    // printed for bad usage and by "mivora help"
+  const char* summary;  // one line for the command list
+  int (*run)(const std::vector<std::string>& words);
+};
+
+
+}  // namespace mivora

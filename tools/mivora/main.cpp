@@ -1,0 +1,57 @@
+// mivora: the host command line of MivoraFileHelper.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "commands.h"
+
+namespace {
+
+const mivora::Command* const kCommands[] = {
+};
+
+void PrintCommandList(std::ostream& out) {
+  out << "usage: mivora COMMAND [ARGS...]\n\ncommands:\n";
+  for (const mivora::Command* c : kCommands) out << "  " << c->name << "\t" << c->summary << "\n";
+  out << "\n\"mivora help COMMAND\" shows a command's usage.\n";
+}
+
+const mivora::Command* Find(const std::string& name) {
+  for (const mivora::Command* c : kCommands)
+    if (name == c->name) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.empty()) {
+    PrintCommandList(std::cerr);
+    return mivora::kExitUsage;
+  }
+  if (words[0] == "help" || words[0] == "--help") {
+    if (words.size() > 1) {
+      if (const mivora::Command* c = Find(words[1])) {
+        std::cout << c->usage;
+        return mivora::kExitOk;
+      }
+    }
+    PrintCommandList(std::cout);
+    return mivora::kExitOk;
+  }
+  const mivora::Command* command = Find(words[0]);
+  if (!command) {
+    std::cerr << "mivora: unknown command \"" << words[0] << "\"\n\n";
+    PrintCommandList(std::cerr);
+    return mivora::kExitUsage;
+  }
+  words.erase(words.begin());
+  try {
+    return command->run(words);
+  } catch (const mivora::UsageError& e) {
+    std::cerr << "mivora " << command->name << ": " << e.what() << "\n\n" << command->usage;
+    return mivora::kExitUsage;
+  }
+}
