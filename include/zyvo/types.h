@@ -153,3 +153,17 @@ ZYVO_API int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
 // CO_E_CLASSSTRING for anything else.
 ZYVO_API HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid);
 ZYVO_API HRESULT IIDFromString(LPCOLESTR lpsz, IID* lpiid);
+
+// The identifier of an interface type, for templates that query interfaces:
+// InterfaceIdOf<IUnknown>::value is IID_IUnknown. Generated headers add one
+// for each interface they declare.
+template <class Interface>
+struct InterfaceIdOf;
+template <>
+struct InterfaceIdOf<IUnknown> {
+  static constexpr const IID& value = IID_IUnknown;
+};
+template <>
+struct InterfaceIdOf<IClassFactory> {
+  static constexpr const IID& value = IID_IClassFactory;
+};
