@@ -1,0 +1,22 @@
+// Keeping a caller's string: the classes that hold strings store their own
+// copy of what a setter receives and hand out copies with zyvo::Bstr::CopyTo.
+#pragma once
+
+#include "zyvo/com_ptr.h"
+
+namespace mivora::frame {
+
+// Replaces slot with a copy of value, of the same length (embedded nulls
+// kept); a null value stores the empty (null) string. E_OUTOFMEMORY leaves
+// slot as it was. value may be the string slot holds.
+inline HRESULT StoreCopy(zyvo::Bstr& slot, BSTR value) noexcept {
+  BSTR copy = nullptr;
+  if (value) {
+    copy = SysAllocStringByteLen(reinterpret_cast<const char*>(value), SysStringByteLen(value));
+    if (!copy) return E_OUTOFMEMORY;
+  }
+  slot.Attach(copy);
+  return S_OK;
+}
+
+}  // namespace mivora::frame

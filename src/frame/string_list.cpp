@@ -1,0 +1,53 @@
+#include "frame/string_list.h"
+
+#include <new>
+
+#include "frame/class_table.h"
+#include "frame/stored_string.h"
+
+namespace mivora::frame {
+
+HRESULT CStringList::get_Count(LONG* Count) {
+  if (!Count) return E_POINTER;
+  *Count = static_cast<LONG>(elements_.size());
+  return S_OK;
+}
+
+HRESULT CStringList::get_Element(LONG index, BSTR* Element) {
+  if (!Element) return E_POINTER;
+  *Element = nullptr;
+  if (!Holds(index)) return E_INVALIDARG;
+  return elements_[index].CopyTo(Element);
+}
+
+HRESULT CStringList::put_Element(LONG index, BSTR newVal) {
+  if (!Holds(index)) return S_OK;
+  return StoreCopy(elements_[index], newVal);
+}
+
+HRESULT CStringList::Remove(LONG index) {
+  if (Holds(index)) elements_.erase(elements_.begin() + index);
+  return S_OK;
+}
+
+HRESULT CStringList::RemoveAll() {
+  elements_.clear();
+  return S_OK;
+}
+
+HRESULT CStringList::Add(BSTR Element) {
+  zyvo::Bstr copy;
+  if (const HRESULT hr = StoreCopy(copy, Element); FAILED(hr)) return hr;
+  try {
+    elements_.push_back(std::move(copy));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT CreateStringList(IUnknown* outer, REFIID riid, void** ppv) {
+  return CStringList::CreateInstance(outer, riid, ppv);
+}
+
+}  // namespace mivora::frame
