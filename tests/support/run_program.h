@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
+
 namespace zyvo::testing {
 
 struct ProgramResult {
   int exitCode = -1;
   std::string output;  // standard output and standard error together
 };
-
-// The path of a program of this build (ZYVO_BUILD_BIN is set by CTest).
-inline std::string BuildProgram(const std::string& name) {
-  const char* bin = std::getenv("ZYVO_BUILD_BIN");
-  return std::string(bin ? bin : "build/bin") + "/" + name;
-}
 
 inline std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";

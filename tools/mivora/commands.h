@@ -14,5 +14,11 @@ struct Command {
   int (*run)(const std::vector<std::string>& words);
 };
 
+extern const Command kRegCommand;
+
+extern const Command kRegisterCommand;
+extern const Command kUnregisterCommand;
+extern const Command kClassesCommand;
+extern const Command kDemoCommand;
 
 }  // namespace mivora

@@ -9,6 +9,8 @@
 namespace {
 
 const mivora::Command* const kCommands[] = {
+    &mivora::kRegisterCommand, &mivora::kUnregisterCommand, &mivora::kClassesCommand, &mivora::kDemoCommand,
+    &mivora::kRegCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
