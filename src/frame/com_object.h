@@ -24,6 +24,7 @@ class ComObject : public Interfaces... {
   static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
+    if (outer && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
     Derived* object = new (std::nothrow) Derived();
     if (!object) return E_OUTOFMEMORY;
     object->outer_ = outer;
@@ -47,6 +48,7 @@ class ComObject : public Interfaces... {
  private:
   // The non-delegating unknown: the object's own identity and lifetime.
   struct InnerUnknown final : IUnknown {
+    static constexpr ULONG kDestroying = 1u << 30;
     ComObject* self;
     ULONG references = 0;
 
@@ -67,7 +69,12 @@ class ComObject : public Interfaces... {
     ULONG AddRef() override { return ++references; }
     ULONG Release() override {
       const ULONG left = --references;
-      if (left == 0) delete static_cast<Derived*>(self);
+      if (left == 0) {
+        // A member released by the destructor may touch the object again;
+        // this count keeps it from being deleted twice.
+        references = kDestroying;
+        delete static_cast<Derived*>(self);
+      }
       return left;
     }
   };
