@@ -14,14 +14,10 @@
 #include "zyvo/component.h"
 #include "zyvo/registry.h"
 
+#include "build_paths.h"
+
 namespace zyvo::testing {
 
-// A library of this build: in ZYVO_BUILD_LIB when set, else where this build
-// put the test libraries.
-inline std::string BuildLibrary(const std::string& file) {
-  const char* lib = std::getenv("ZYVO_BUILD_LIB");
-  return std::string(lib && *lib ? lib : ZYVO_TEST_LIBRARY_DIR) + "/" + file;
-}
 inline std::string TestServerPath() { return BuildLibrary(ZYVO_TEST_SERVER_FILE); }
 inline std::string PinnedServerPath() { return BuildLibrary(ZYVO_TEST_PINNED_SERVER_FILE); }
 inline std::string PlainLibraryPath() { return BuildLibrary(ZYVO_TEST_PLAIN_FILE); }
