@@ -8,6 +8,7 @@
 #include <new>
 
 #include "folders/known_folders.h"
+#include "registry/write_faults.h"
 
 namespace zyvo::registry {
 namespace {
@@ -66,6 +67,9 @@ int BusyTimeoutMs() {
 }
 
 LONG InHive(HiveKind kind, HiveAccess access, const std::function<LONG(HiveSession&)>& work) {
+  if (access == HiveAccess::Write) {
+    if (const LONG fault = NextWriteFault(); fault != ERROR_SUCCESS) return fault;
+  }
   HiveSlot& slot = SlotFor(kind);
   std::lock_guard<std::mutex> lock(slot.mutex);
   HiveDatabase* db = nullptr;

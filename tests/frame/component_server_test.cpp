@@ -15,6 +15,7 @@
 #include "build_paths.h"
 #include "child_process.h"
 #include "registry/reg_key.h"
+#include "registry/write_faults.h"
 #include "run_program.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
@@ -277,6 +278,22 @@ TEST_F(ComponentServer, UnregistrationRemovesEverythingRegistrationWrote) {
   EXPECT_TRUE(left.count(u"AppID")) << "the AppID root stays";
   void* out = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_StringList, nullptr, CLSCTX_ALL, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
+}
+
+// A write that fails anywhere in registration makes DllInstall undo it all.
+TEST_F(ComponentServer, FailedInstallLeavesNothingRegistered) {
+  for (const int failingWrite : {0, 1, 2, 7, 40, 120, 185, 200, 240}) {
+    SCOPED_TRACE(failingWrite);
+    zyvo::registry::FailNthWrite(failingWrite);
+    const HRESULT hr = library.install(TRUE, nullptr);
+    zyvo::registry::FailNthWrite(-1);
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_CANTWRITE));
+    std::set<std::u16string> left;
+    CollectKeys(HKEY_LOCAL_MACHINE, u"Software\\Classes", left);
+    for (const std::u16string& key : left)
+      EXPECT_TRUE(key == u"AppID" || key == u"CLSID" || key == u"TypeLib" || key == u"Interface")
+          << zyvo::Utf16ToUtf8(key);
+  }
 }
 
 // Where DllInstall puts the registration for each command line. Per-user mode
