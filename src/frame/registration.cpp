@@ -7,8 +7,8 @@
 #include "frame/class_table.h"
 #include "frame/library_file.h"
 #include "zyvo/locale.h"
-#include "zyvo/registry.h"
 #include "typelib/help_directory.h"
+#include "registry/reg_key.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/typelib.h"
 
@@ -46,55 +46,33 @@ class SystemLocaleScope {
 // place; keys are written below it by relative path.
 class ClassesRoot {
  public:
-  ClassesRoot() {
-    if (!perUserMode) {
-      root_ = HKEY_CLASSES_ROOT;
-      return;
-    }
-    status_ = RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Classes", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-    opened_ = status_ == ERROR_SUCCESS;
-  }
-  ~ClassesRoot() {
-    if (opened_) RegCloseKey(root_);
-  }
-  ClassesRoot(const ClassesRoot&) = delete;
-  ClassesRoot& operator=(const ClassesRoot&) = delete;
+  ClassesRoot()
+      : perUser_(perUserMode ? zyvo::RegKey::Create(HKEY_CURRENT_USER, u"Software\\Classes") : zyvo::RegKey()) {}
 
-  HRESULT Status() const { return HRESULT_FROM_WIN32(status_); }
+  HRESULT Status() const { return perUserMode && !perUser_ ? HRESULT_FROM_WIN32(perUser_.error()) : S_OK; }
 
   // Creates the key and sets one of its values (the default value for an empty name).
-  HRESULT SetValue(const std::u16string& path, const char16_t* name, const std::u16string& data) {
-    HKEY key = nullptr;
-    LONG error = RegCreateKeyEx(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                                &key, nullptr);
-    if (error == ERROR_SUCCESS) {
-      error = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                            static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
-      RegCloseKey(key);
-    }
-    return HRESULT_FROM_WIN32(error);
+  HRESULT SetValue(const std::u16string& path, std::u16string_view name, const std::u16string& data) {
+    zyvo::RegKey key = zyvo::RegKey::Create(Root(), path, KEY_WRITE);
+    return HRESULT_FROM_WIN32(key ? key.WriteString(name, data) : key.error());
   }
-  HRESULT SetDefault(const std::u16string& path, const std::u16string& data) { return SetValue(path, nullptr, data); }
+  HRESULT SetDefault(const std::u16string& path, const std::u16string& data) { return SetValue(path, u"", data); }
 
   HRESULT CreateEmpty(const std::u16string& path) {
-    HKEY key = nullptr;
-    const LONG error = RegCreateKeyEx(root_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                      nullptr, &key, nullptr);
-    if (error == ERROR_SUCCESS) RegCloseKey(key);
-    return HRESULT_FROM_WIN32(error);
+    const zyvo::RegKey key = zyvo::RegKey::Create(Root(), path, KEY_WRITE);
+    return HRESULT_FROM_WIN32(key.error());
   }
 
   // Removes a key with everything below it; a key that is not there is fine.
   HRESULT RemoveTree(const std::u16string& path) {
-    const LONG error = RegDeleteTree(root_, path.c_str());
+    const LONG error = RegDeleteTree(Root(), path.c_str());
     return error == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(error);
   }
 
  private:
-  HKEY root_ = nullptr;
-  LONG status_ = ERROR_SUCCESS;
-  bool opened_ = false;
+  HKEY Root() const { return perUserMode ? perUser_.get() : HKEY_CLASSES_ROOT; }
+
+  zyvo::RegKey perUser_;
 };
 
 #define RETURN_IF_FAILED(expression)        \
