@@ -1,0 +1,254 @@
+// Registration of type libraries: the TypeLib key of a library version and the
+// Interface keys of its interfaces, machine-wide or for the user.
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "typelib/registry_key.h"
+#include "zyvo/com_ptr.h"
+#include "zyvo/typelib.h"
+
+namespace zyvo::typelib {
+namespace {
+
+constexpr char16_t kUserClasses[] = u"Software\\Classes";
+constexpr char16_t kPlatformKey[] = u"linux64";  // the key of SYS_WIN64, the one system kind here
+
+std::u16string Braced(REFGUID guid) {
+  OLECHAR text[39];
+  StringFromGUID2(guid, text, 39);
+  return text;
+}
+
+std::u16string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", value);
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+std::u16string VersionText(WORD major, WORD minor) { return Hex(major) + u"." + Hex(minor); }
+
+bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+struct InterfaceEntry {
+  GUID iid;
+  std::u16string name;
+};
+
+// What registration writes about a library, read through its ITypeLib.
+struct LibraryEntries {
+  GUID libraryId;
+  WORD majorVersion;
+  WORD minorVersion;
+  LCID lcid;
+  std::u16string description;
+  std::vector<InterfaceEntry> interfaces;
+};
+
+HRESULT ReadInterface(ITypeLib* library, UINT index, InterfaceEntry* entry) {
+  ComPtr<ITypeInfo> type;
+  HRESULT hr = library->GetTypeInfo(index, type.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  TYPEATTR* attributes = nullptr;
+  if (FAILED(hr = type->GetTypeAttr(&attributes))) return hr;
+  entry->iid = attributes->guid;
+  type->ReleaseTypeAttr(attributes);
+  Bstr name;
+  if (FAILED(hr = type->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr))) return hr;
+  entry->name = name.View();
+  return S_OK;
+}
+
+HRESULT ReadLibrary(ITypeLib* library, LibraryEntries* entries) {
+  TLIBATTR* attributes = nullptr;
+  HRESULT hr = library->GetLibAttr(&attributes);
+  if (FAILED(hr)) return hr;
+  entries->libraryId = attributes->guid;
+  entries->majorVersion = attributes->wMajorVerNum;
+  entries->minorVersion = attributes->wMinorVerNum;
+  entries->lcid = attributes->lcid;
+  library->ReleaseTLibAttr(attributes);
+
+  Bstr name, help;
+  if (FAILED(hr = library->GetDocumentation(-1, name.Out(), help.Out(), nullptr, nullptr))) return hr;
+  entries->description = help.Empty() ? name.View() : help.View();
+
+  const UINT count = library->GetTypeInfoCount();
+  for (UINT index = 0; index < count; ++index) {
+    TYPEKIND kind;
+    if (FAILED(hr = library->GetTypeInfoType(index, &kind))) return hr;
+    if (kind != TKIND_INTERFACE) continue;
+    InterfaceEntry entry;
+    if (FAILED(hr = ReadInterface(library, index, &entry))) return hr;
+    entries->interfaces.push_back(std::move(entry));
+  }
+  return S_OK;
+}
+
+// One string value to write: the default value of a key when name is null.
+struct ValueEntry {
+  std::u16string path;
+  const char16_t* name;
+  std::u16string data;
+};
+
+std::vector<ValueEntry> RegistrationValues(const LibraryEntries& library, LPCOLESTR fullPath, LPCOLESTR helpDir) {
+  const std::u16string libraryId = Braced(library.libraryId);
+  const std::u16string version = VersionText(library.majorVersion, library.minorVersion);
+  const std::u16string versionKey = u"TypeLib\\" + libraryId + u"\\" + version;
+  const std::u16string proxyStub = Braced(CLSID_PSOAInterface);
+  std::vector<ValueEntry> values = {
+      {versionKey, nullptr, library.description},
+      {versionKey + u"\\" + Hex(library.lcid) + u"\\" + kPlatformKey, nullptr, fullPath},
+      {versionKey + u"\\FLAGS", nullptr, u"0"},
+      {versionKey + u"\\HELPDIR", nullptr, helpDir ? helpDir : u""},
+  };
+  for (const InterfaceEntry& entry : library.interfaces) {
+    const std::u16string interfaceKey = u"Interface\\" + Braced(entry.iid);
+    values.push_back({interfaceKey, nullptr, entry.name});
+    values.push_back({interfaceKey + u"\\ProxyStubClsid", nullptr, proxyStub});
+    values.push_back({interfaceKey + u"\\ProxyStubClsid32", nullptr, proxyStub});
+    values.push_back({interfaceKey + u"\\TypeLib", nullptr, libraryId});
+    values.push_back({interfaceKey + u"\\TypeLib", u"Version", version});
+  }
+  return values;
+}
+
+enum class Scope { Machine, User };
+
+// Where the scope's registration is written.
+LONG OpenWriteRoot(Scope scope, RegistryKey* root) {
+  if (scope == Scope::Machine) {
+    *root = RegistryKey::Root(HKEY_CLASSES_ROOT);
+    return ERROR_SUCCESS;
+  }
+  return RegistryKey::Root(HKEY_CURRENT_USER).Create(kUserClasses, root);
+}
+
+// Where the scope's registration is removed from. Machine-wide, that is the
+// machine's own Software\Classes: HKEY_CLASSES_ROOT also shows the user's keys,
+// which would make the machine's registration look still in use.
+LONG OpenRemoveRoot(Scope scope, RegistryKey* root) {
+  return RegistryKey::Root(scope == Scope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER)
+      .Open(kUserClasses, root);
+}
+
+HRESULT Register(Scope scope, ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR helpDir) {
+  if (!library || !fullPath) return E_INVALIDARG;
+  LibraryEntries entries;
+  const HRESULT hr = ReadLibrary(library, &entries);
+  if (FAILED(hr)) return hr;
+  RegistryKey root;
+  LONG error = OpenWriteRoot(scope, &root);
+  for (const ValueEntry& value : RegistrationValues(entries, fullPath, helpDir)) {
+    if (error != ERROR_SUCCESS) break;
+    RegistryKey key;
+    error = root.Create(value.path, &key);
+    if (error == ERROR_SUCCESS) error = key.SetString(value.name, value.data);
+  }
+  return HRESULT_FROM_WIN32(error);
+}
+
+// Whether the key has subkeys other than the named ones; a missing key has none.
+LONG HasOtherSubkeys(const RegistryKey& root, const std::u16string& path,
+                     std::initializer_list<std::u16string_view> ignored, bool* has) {
+  *has = false;
+  RegistryKey key;
+  LONG error = root.Open(path, &key);
+  if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  std::vector<std::u16string> names;
+  if (error != ERROR_SUCCESS || (error = key.SubkeyNames(&names)) != ERROR_SUCCESS) return error;
+  for (const std::u16string& name : names) {
+    bool listed = false;
+    for (std::u16string_view other : ignored) listed = listed || EqualIgnoringCase(name, other);
+    if (!listed) *has = true;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Removes the Interface keys whose TypeLib names this library and version.
+LONG RemoveInterfaces(const RegistryKey& root, const GUID& libraryId, const std::u16string& version) {
+  RegistryKey interfaces;
+  LONG error = root.Open(u"Interface", &interfaces);
+  if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  std::vector<std::u16string> names;
+  if (error != ERROR_SUCCESS || (error = interfaces.SubkeyNames(&names)) != ERROR_SUCCESS) return error;
+  for (const std::u16string& name : names) {
+    const auto owner = interfaces.ReadString(name + u"\\TypeLib", nullptr);
+    const auto ownerVersion = interfaces.ReadString(name + u"\\TypeLib", u"Version");
+    GUID ownerId;
+    if (!owner || FAILED(CLSIDFromString(owner->c_str(), &ownerId)) || ownerId != libraryId) continue;
+    if (!ownerVersion || !EqualIgnoringCase(*ownerVersion, version)) continue;
+    if ((error = interfaces.DeleteTree(name)) != ERROR_SUCCESS) return error;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RemoveRegistration(const RegistryKey& root, const GUID& libraryId, WORD major, WORD minor, LCID lcid) {
+  const std::u16string libraryKey = u"TypeLib\\" + Braced(libraryId);
+  const std::u16string version = VersionText(major, minor);
+  const std::u16string versionKey = libraryKey + u"\\" + version;
+  const std::u16string localeKey = versionKey + u"\\" + Hex(lcid);
+  bool inUse = false;
+  LONG error = root.DeleteTree(localeKey + u"\\" + kPlatformKey);
+  if (error == ERROR_SUCCESS) error = HasOtherSubkeys(root, localeKey, {}, &inUse);
+  if (error == ERROR_SUCCESS && !inUse) error = root.DeleteTree(localeKey);
+  // Every subkey of a version but these two is a locale that is still registered.
+  if (error == ERROR_SUCCESS) error = HasOtherSubkeys(root, versionKey, {u"FLAGS", u"HELPDIR"}, &inUse);
+  if (error != ERROR_SUCCESS || inUse) return error;
+  if ((error = root.DeleteTree(versionKey)) != ERROR_SUCCESS) return error;
+  if ((error = RemoveInterfaces(root, libraryId, version)) != ERROR_SUCCESS) return error;
+  if ((error = HasOtherSubkeys(root, libraryKey, {}, &inUse)) != ERROR_SUCCESS || inUse) return error;
+  return root.DeleteTree(libraryKey);
+}
+
+HRESULT Unregister(Scope scope, REFGUID libraryId, WORD major, WORD minor, LCID lcid, SYSKIND syskind) {
+  if (syskind != SYS_WIN64) return E_INVALIDARG;
+  RegistryKey root;
+  LONG error = OpenRemoveRoot(scope, &root);
+  if (error == ERROR_FILE_NOT_FOUND) return S_OK;  // no classes at all: nothing registered
+  if (error == ERROR_SUCCESS) error = RemoveRegistration(root, libraryId, major, minor, lcid);
+  return HRESULT_FROM_WIN32(error);
+}
+
+template <class Operation>
+HRESULT Guarded(Operation operation) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace
+}  // namespace zyvo::typelib
+
+namespace typelib = zyvo::typelib;
+using typelib::Guarded;
+using typelib::Scope;
+
+ZYVO_API HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
+  return Guarded([&] { return typelib::Register(Scope::Machine, ptlib, szFullPath, szHelpDir); });
+}
+
+ZYVO_API HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
+  return Guarded([&] { return typelib::Register(Scope::User, ptlib, szFullPath, szHelpDir); });
+}
+
+ZYVO_API HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind) {
+  return Guarded([&] { return typelib::Unregister(Scope::Machine, libID, wVerMajor, wVerMinor, lcid, syskind); });
+}
+
+ZYVO_API HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wMajorVerNum, WORD wMinorVerNum, LCID lcid,
+                                          SYSKIND syskind) {
+  return Guarded([&] { return typelib::Unregister(Scope::User, libID, wMajorVerNum, wMinorVerNum, lcid, syskind); });
+}
