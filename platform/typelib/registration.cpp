@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "typelib/registry_key.h"
+#include "registry/reg_key.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/typelib.h"
 
@@ -94,10 +94,10 @@ HRESULT ReadLibrary(ITypeLib* library, LibraryEntries* entries) {
   return S_OK;
 }
 
-// One string value to write: the default value of a key when name is null.
+// One string value to write: the default value of a key when name is empty.
 struct ValueEntry {
   std::u16string path;
-  const char16_t* name;
+  std::u16string_view name;
   std::u16string data;
 };
 
@@ -107,17 +107,17 @@ std::vector<ValueEntry> RegistrationValues(const LibraryEntries& library, LPCOLE
   const std::u16string versionKey = u"TypeLib\\" + libraryId + u"\\" + version;
   const std::u16string proxyStub = Braced(CLSID_PSOAInterface);
   std::vector<ValueEntry> values = {
-      {versionKey, nullptr, library.description},
-      {versionKey + u"\\" + Hex(library.lcid) + u"\\" + kPlatformKey, nullptr, fullPath},
-      {versionKey + u"\\FLAGS", nullptr, u"0"},
-      {versionKey + u"\\HELPDIR", nullptr, helpDir ? helpDir : u""},
+      {versionKey, u"", library.description},
+      {versionKey + u"\\" + Hex(library.lcid) + u"\\" + kPlatformKey, u"", fullPath},
+      {versionKey + u"\\FLAGS", u"", u"0"},
+      {versionKey + u"\\HELPDIR", u"", helpDir ? helpDir : u""},
   };
   for (const InterfaceEntry& entry : library.interfaces) {
     const std::u16string interfaceKey = u"Interface\\" + Braced(entry.iid);
-    values.push_back({interfaceKey, nullptr, entry.name});
-    values.push_back({interfaceKey + u"\\ProxyStubClsid", nullptr, proxyStub});
-    values.push_back({interfaceKey + u"\\ProxyStubClsid32", nullptr, proxyStub});
-    values.push_back({interfaceKey + u"\\TypeLib", nullptr, libraryId});
+    values.push_back({interfaceKey, u"", entry.name});
+    values.push_back({interfaceKey + u"\\ProxyStubClsid", u"", proxyStub});
+    values.push_back({interfaceKey + u"\\ProxyStubClsid32", u"", proxyStub});
+    values.push_back({interfaceKey + u"\\TypeLib", u"", libraryId});
     values.push_back({interfaceKey + u"\\TypeLib", u"Version", version});
   }
   return values;
@@ -125,48 +125,42 @@ std::vector<ValueEntry> RegistrationValues(const LibraryEntries& library, LPCOLE
 
 enum class Scope { Machine, User };
 
-// Where the scope's registration is written.
-LONG OpenWriteRoot(Scope scope, RegistryKey* root) {
-  if (scope == Scope::Machine) {
-    *root = RegistryKey::Root(HKEY_CLASSES_ROOT);
-    return ERROR_SUCCESS;
-  }
-  return RegistryKey::Root(HKEY_CURRENT_USER).Create(kUserClasses, root);
-}
-
-// Where the scope's registration is removed from. Machine-wide, that is the
-// machine's own Software\Classes: HKEY_CLASSES_ROOT also shows the user's keys,
-// which would make the machine's registration look still in use.
-LONG OpenRemoveRoot(Scope scope, RegistryKey* root) {
-  return RegistryKey::Root(scope == Scope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER)
-      .Open(kUserClasses, root);
-}
-
 HRESULT Register(Scope scope, ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR helpDir) {
   if (!library || !fullPath) return E_INVALIDARG;
   LibraryEntries entries;
   const HRESULT hr = ReadLibrary(library, &entries);
   if (FAILED(hr)) return hr;
-  RegistryKey root;
-  LONG error = OpenWriteRoot(scope, &root);
-  for (const ValueEntry& value : RegistrationValues(entries, fullPath, helpDir)) {
-    if (error != ERROR_SUCCESS) break;
-    RegistryKey key;
-    error = root.Create(value.path, &key);
-    if (error == ERROR_SUCCESS) error = key.SetString(value.name, value.data);
+  // Machine-wide registration goes through HKEY_CLASSES_ROOT, which writes to
+  // the machine's side; the user's goes to the user's own Software\Classes.
+  RegKey userClasses;
+  HKEY root = HKEY_CLASSES_ROOT;
+  if (scope == Scope::User) {
+    userClasses = RegKey::Create(HKEY_CURRENT_USER, kUserClasses);
+    if (!userClasses) return HRESULT_FROM_WIN32(userClasses.error());
+    root = userClasses.get();
   }
-  return HRESULT_FROM_WIN32(error);
+  for (const ValueEntry& value : RegistrationValues(entries, fullPath, helpDir)) {
+    RegKey key = RegKey::Create(root, value.path);
+    if (!key || key.WriteString(value.name, value.data) != ERROR_SUCCESS) return HRESULT_FROM_WIN32(key.error());
+  }
+  return S_OK;
+}
+
+// Deletes path with everything below it; a path that is not there is no failure.
+LONG DeleteTreeIfPresent(HKEY root, const std::u16string& path) {
+  const LONG error = RegDeleteTree(root, path.c_str());
+  return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 
 // Whether the key has subkeys other than the named ones; a missing key has none.
-LONG HasOtherSubkeys(const RegistryKey& root, const std::u16string& path,
-                     std::initializer_list<std::u16string_view> ignored, bool* has) {
+LONG HasOtherSubkeys(HKEY root, const std::u16string& path, std::initializer_list<std::u16string_view> ignored,
+                     bool* has) {
   *has = false;
-  RegistryKey key;
-  LONG error = root.Open(path, &key);
-  if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-  std::vector<std::u16string> names;
-  if (error != ERROR_SUCCESS || (error = key.SubkeyNames(&names)) != ERROR_SUCCESS) return error;
+  const RegKey key = RegKey::Open(root, path);
+  if (key.error() == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (!key) return key.error();
+  const std::vector<std::u16string> names = key.SubkeyNames();
+  if (key.error() != ERROR_SUCCESS) return key.error();
   for (const std::u16string& name : names) {
     bool listed = false;
     for (std::u16string_view other : ignored) listed = listed || EqualIgnoringCase(name, other);
@@ -175,49 +169,59 @@ LONG HasOtherSubkeys(const RegistryKey& root, const std::u16string& path,
   return ERROR_SUCCESS;
 }
 
+// Whether the TypeLib key of an interface names this library and version.
+bool OwnedBy(HKEY interfaces, const std::u16string& name, const GUID& libraryId, const std::u16string& version) {
+  const RegKey owner = RegKey::Open(interfaces, name + u"\\TypeLib");
+  if (!owner) return false;
+  const auto ownerLibrary = owner.ReadString(u"");
+  const auto ownerVersion = owner.ReadString(u"Version");
+  GUID ownerId;
+  if (!ownerLibrary || FAILED(CLSIDFromString(ownerLibrary->c_str(), &ownerId)) || ownerId != libraryId)
+    return false;
+  return ownerVersion && EqualIgnoringCase(*ownerVersion, version);
+}
+
 // Removes the Interface keys whose TypeLib names this library and version.
-LONG RemoveInterfaces(const RegistryKey& root, const GUID& libraryId, const std::u16string& version) {
-  RegistryKey interfaces;
-  LONG error = root.Open(u"Interface", &interfaces);
-  if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-  std::vector<std::u16string> names;
-  if (error != ERROR_SUCCESS || (error = interfaces.SubkeyNames(&names)) != ERROR_SUCCESS) return error;
+LONG RemoveInterfaces(HKEY root, const GUID& libraryId, const std::u16string& version) {
+  const RegKey interfaces = RegKey::Open(root, u"Interface");
+  if (interfaces.error() == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (!interfaces) return interfaces.error();
+  const std::vector<std::u16string> names = interfaces.SubkeyNames();
+  if (interfaces.error() != ERROR_SUCCESS) return interfaces.error();
   for (const std::u16string& name : names) {
-    const auto owner = interfaces.ReadString(name + u"\\TypeLib", nullptr);
-    const auto ownerVersion = interfaces.ReadString(name + u"\\TypeLib", u"Version");
-    GUID ownerId;
-    if (!owner || FAILED(CLSIDFromString(owner->c_str(), &ownerId)) || ownerId != libraryId) continue;
-    if (!ownerVersion || !EqualIgnoringCase(*ownerVersion, version)) continue;
-    if ((error = interfaces.DeleteTree(name)) != ERROR_SUCCESS) return error;
+    if (!OwnedBy(interfaces.get(), name, libraryId, version)) continue;
+    if (const LONG error = DeleteTreeIfPresent(interfaces.get(), name); error != ERROR_SUCCESS) return error;
   }
   return ERROR_SUCCESS;
 }
 
-LONG RemoveRegistration(const RegistryKey& root, const GUID& libraryId, WORD major, WORD minor, LCID lcid) {
+LONG RemoveRegistration(HKEY root, const GUID& libraryId, WORD major, WORD minor, LCID lcid) {
   const std::u16string libraryKey = u"TypeLib\\" + Braced(libraryId);
   const std::u16string version = VersionText(major, minor);
   const std::u16string versionKey = libraryKey + u"\\" + version;
   const std::u16string localeKey = versionKey + u"\\" + Hex(lcid);
   bool inUse = false;
-  LONG error = root.DeleteTree(localeKey + u"\\" + kPlatformKey);
+  LONG error = DeleteTreeIfPresent(root, localeKey + u"\\" + kPlatformKey);
   if (error == ERROR_SUCCESS) error = HasOtherSubkeys(root, localeKey, {}, &inUse);
-  if (error == ERROR_SUCCESS && !inUse) error = root.DeleteTree(localeKey);
+  if (error == ERROR_SUCCESS && !inUse) error = DeleteTreeIfPresent(root, localeKey);
   // Every subkey of a version but these two is a locale that is still registered.
   if (error == ERROR_SUCCESS) error = HasOtherSubkeys(root, versionKey, {u"FLAGS", u"HELPDIR"}, &inUse);
   if (error != ERROR_SUCCESS || inUse) return error;
-  if ((error = root.DeleteTree(versionKey)) != ERROR_SUCCESS) return error;
+  if ((error = DeleteTreeIfPresent(root, versionKey)) != ERROR_SUCCESS) return error;
   if ((error = RemoveInterfaces(root, libraryId, version)) != ERROR_SUCCESS) return error;
   if ((error = HasOtherSubkeys(root, libraryKey, {}, &inUse)) != ERROR_SUCCESS || inUse) return error;
-  return root.DeleteTree(libraryKey);
+  return DeleteTreeIfPresent(root, libraryKey);
 }
 
 HRESULT Unregister(Scope scope, REFGUID libraryId, WORD major, WORD minor, LCID lcid, SYSKIND syskind) {
   if (syskind != SYS_WIN64) return E_INVALIDARG;
-  RegistryKey root;
-  LONG error = OpenRemoveRoot(scope, &root);
-  if (error == ERROR_FILE_NOT_FOUND) return S_OK;  // no classes at all: nothing registered
-  if (error == ERROR_SUCCESS) error = RemoveRegistration(root, libraryId, major, minor, lcid);
-  return HRESULT_FROM_WIN32(error);
+  // Machine-wide, removal works in the machine's own Software\Classes:
+  // HKEY_CLASSES_ROOT also shows the user's keys, which would make the
+  // machine's registration look still in use.
+  const RegKey root = RegKey::Open(scope == Scope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kUserClasses);
+  if (root.error() == ERROR_FILE_NOT_FOUND) return S_OK;  // no classes at all: nothing registered
+  if (!root) return HRESULT_FROM_WIN32(root.error());
+  return HRESULT_FROM_WIN32(RemoveRegistration(root.get(), libraryId, major, minor, lcid));
 }
 
 template <class Operation>
