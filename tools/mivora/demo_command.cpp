@@ -4,7 +4,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "register_libraries.h"
-#include "throwaway_profile.h"
+#include "folders/throwaway_profile.h"
 
 namespace mivora {
 
@@ -17,7 +17,7 @@ void Step(const char* text) { std::cout << "\n== " << text << "\n"; }
 int RunDemo(const std::vector<std::string>& words) {
   const Args args(words, {}, {"keep"});
   args.ExpectPositional(0, 0);
-  ThrowawayProfile profile;
+  zyvo::folders::ThrowawayProfile profile("mivora-demo", zyvo::folders::ThrowawayProfile::CommonFiles::OfThisBuild);
   if (!profile.ok()) return ReportFailure("creating a throw-away profile", E_FAIL);
   if (args.Flag("keep")) profile.Keep();
   std::cout << "Throw-away profile: " << profile.root() << "\n";
