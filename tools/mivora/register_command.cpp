@@ -10,9 +10,9 @@
 #include "register_libraries.h"
 
 namespace mivora {
+namespace {
 
-HRESULT InstallLibraries(bool install, bool perUser) {
-  const std::string path = ComponentLibraryPath();
+HRESULT InstallLibrary(const std::string& path, bool install, bool perUser) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     std::cerr << "mivora: cannot load " << path << ": " << dlerror() << "\n";
@@ -23,7 +23,25 @@ HRESULT InstallLibraries(bool install, bool perUser) {
   const HRESULT hr = dllInstall ? dllInstall(install ? TRUE : FALSE, perUser ? u"user" : nullptr)
                                 : CLASS_E_CLASSNOTAVAILABLE;
   dlclose(library);
+  if (FAILED(hr)) std::cerr << "mivora: " << (install ? "registering " : "unregistering ") << path << " failed\n";
   return hr;
+}
+
+}  // namespace
+
+std::vector<std::string> BuildLibraries() {
+  return {ComponentLibraryPath(), LibraryFolder() + "/libzyvocomponents.so"};
+}
+
+HRESULT InstallLibraries(bool install, bool perUser) {
+  HRESULT result = S_OK;
+  for (const std::string& path : BuildLibraries()) {
+    const HRESULT hr = InstallLibrary(path, install, perUser);
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+    // Registration stops at the first failure; removal removes all it can.
+    if (FAILED(hr) && install) break;
+  }
+  return result;
 }
 
 namespace {
@@ -33,8 +51,9 @@ int Run(const std::vector<std::string>& words, bool install) {
   args.ExpectPositional(0, 0);
   const HRESULT hr = InstallLibraries(install, args.Flag("user"));
   if (FAILED(hr)) return ReportFailure(install ? "registration" : "unregistration", hr);
-  std::cout << (install ? "registered " : "unregistered ") << ComponentLibraryPath()
-            << (args.Flag("user") ? " for the user\n" : " for the machine\n");
+  for (const std::string& path : BuildLibraries())
+    std::cout << (install ? "registered " : "unregistered ") << path
+              << (args.Flag("user") ? " for the user\n" : " for the machine\n");
   return kExitOk;
 }
 
