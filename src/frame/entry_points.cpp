@@ -3,6 +3,7 @@
 #include "frame/class_table.h"
 #include "frame/module.h"
 #include "frame/registration.h"
+#include "frame/start_up.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ bool IsUserArgument(LPCWSTR commandLine) {
 
 }  // namespace
 
+// Every entry point first makes the library's once-per-process start-up step.
 ZYVO_API HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+  mivora::frame::EnsureStarted();
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   const mivora::frame::ClassEntry* entry = mivora::frame::FindClass(rclsid);
@@ -28,13 +31,23 @@ ZYVO_API HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
   return mivora::frame::GetClassFactory(*entry, riid, ppv);
 }
 
-ZYVO_API HRESULT DllCanUnloadNow() { return mivora::frame::Module::Instance().LockCount() == 0 ? S_OK : S_FALSE; }
+ZYVO_API HRESULT DllCanUnloadNow() {
+  mivora::frame::EnsureStarted();
+  return mivora::frame::Module::Instance().LockCount() == 0 ? S_OK : S_FALSE;
+}
 
-ZYVO_API HRESULT DllRegisterServer() { return mivora::frame::RegisterServer(); }
+ZYVO_API HRESULT DllRegisterServer() {
+  mivora::frame::EnsureStarted();
+  return mivora::frame::RegisterServer();
+}
 
-ZYVO_API HRESULT DllUnregisterServer() { return mivora::frame::UnregisterServer(); }
+ZYVO_API HRESULT DllUnregisterServer() {
+  mivora::frame::EnsureStarted();
+  return mivora::frame::UnregisterServer();
+}
 
 ZYVO_API HRESULT DllInstall(BOOL install, LPCWSTR commandLine) {
+  mivora::frame::EnsureStarted();
   if (IsUserArgument(commandLine)) mivora::frame::SetPerUserRegistration(true);
   if (!install) return DllUnregisterServer();
   const HRESULT hr = DllRegisterServer();
