@@ -20,5 +20,6 @@ extern const Command kRegisterCommand;
 extern const Command kUnregisterCommand;
 extern const Command kClassesCommand;
 extern const Command kDemoCommand;
+extern const Command kProductsCommand;
 
 }  // namespace mivora

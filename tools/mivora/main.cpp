@@ -10,7 +10,7 @@ namespace {
 
 const mivora::Command* const kCommands[] = {
     &mivora::kRegisterCommand, &mivora::kUnregisterCommand, &mivora::kClassesCommand, &mivora::kDemoCommand,
-    &mivora::kRegCommand,
+    &mivora::kRegCommand,      &mivora::kProductsCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
