@@ -1,6 +1,7 @@
 #include "credential_protector.h"
 
-#include <algorithm>
+#include <sodium.h>
+
 #include <new>
 #include <string>
 
@@ -18,7 +19,7 @@ std::string Utf8(BSTR text) { return Utf16ToUtf8({text, SysStringLen(text)}); }
 // Wipes a copy of a secret when it goes.
 struct WipedText {
   std::string text;
-  ~WipedText() { std::fill(text.begin(), text.end(), '\0'); }
+  ~WipedText() { sodium_memzero(text.data(), text.size()); }
 };
 
 }  // namespace
