@@ -20,6 +20,9 @@ extern const Command kRegisterCommand;
 extern const Command kUnregisterCommand;
 extern const Command kClassesCommand;
 extern const Command kDemoCommand;
+
+extern const Command kLocaleCommand;
+extern const Command kHelpFileCommand;
 extern const Command kProductsCommand;
 
 }  // namespace mivora

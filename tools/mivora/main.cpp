@@ -10,7 +10,7 @@ namespace {
 
 const mivora::Command* const kCommands[] = {
     &mivora::kRegisterCommand, &mivora::kUnregisterCommand, &mivora::kClassesCommand, &mivora::kDemoCommand,
-    &mivora::kRegCommand,      &mivora::kProductsCommand,
+    &mivora::kRegCommand,      &mivora::kProductsCommand,   &mivora::kLocaleCommand,    &mivora::kHelpFileCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
