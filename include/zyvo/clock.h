@@ -1,0 +1,28 @@
+// The clock of the platform runtime: a high-resolution counter, the tick count
+// and a pause, with the platform's function shapes.
+//
+// The counter counts nanoseconds of a monotonic clock (the frequency is
+// 1,000,000,000 per second); the tick count is milliseconds of the same clock.
+// Neither goes backwards and neither follows changes of the wall clock. A test
+// may replace the clock of the whole process (platform/clock/test_clock.h);
+// then all of these read and advance the test's clock instead, and Sleep
+// returns at once after moving it forward.
+#pragma once
+
+#include "zyvo/types.h"
+
+struct LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+
+// Both always succeed (TRUE) unless the pointer is null (FALSE).
+ZYVO_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+ZYVO_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+// Milliseconds of the monotonic clock; the 32-bit count wraps after about
+// 49.7 days, so differences are taken with unsigned 32-bit subtraction.
+ZYVO_API DWORD GetTickCount();
+ZYVO_API ULONGLONG GetTickCount64();
+
+// Waits for the given number of milliseconds.
+ZYVO_API void Sleep(DWORD milliseconds);
