@@ -72,7 +72,8 @@ struct PortalOptions {
 enum class Listeners { Both, HttpOnly, HttpsOnly };
 
 // Answers one request: sets res.status, headers and body (res.set_content, or
-// a content provider for long bodies). The request's body has been read whole.
+// a content provider for long bodies). The request's body has been read whole;
+// req.matches holds the groups of the service's path pattern.
 using ServiceHandler = std::function<void(const httplib::Request& req, httplib::Response& res)>;
 
 class PortalEmulator {

@@ -1,0 +1,82 @@
+#include "net/reply_scanner.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace mivora::net {
+namespace {
+
+bool IsWhiteSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+std::u16string_view TrimWhiteSpace(std::u16string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char16_t FoldAsciiCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+}  // namespace
+
+std::optional<std::u16string> ReadReplyFile(const std::string& path) {
+  // A reply file read back line by line and joined without separators gives
+  // exactly its bytes, so it is read whole.
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::u16string text;
+  char piece[16 * 1024];
+  for (;;) {
+    in.read(piece, sizeof piece);
+    for (std::streamsize i = 0; i < in.gcount(); ++i) text.push_back(static_cast<unsigned char>(piece[i]));
+    if (!in) break;
+  }
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+std::u16string BlankQuotesAndBrackets(std::u16string_view text) {
+  std::u16string blanked(text);
+  std::replace_if(blanked.begin(), blanked.end(), [](char16_t c) { return c == u'"' || c == u'[' || c == u']'; }, u' ');
+  return blanked;
+}
+
+std::u16string PrepareReply(std::u16string_view text) { return BlankQuotesAndBrackets(TrimWhiteSpace(text)); }
+
+ReplyPairs ScanJsonPairs(std::u16string_view preparedText) {
+  ReplyPairs pairs;
+  std::u16string_view s = preparedText;
+  std::size_t p = s.find_first_of(kReplyDelimiters);
+  while (p != std::u16string_view::npos) {
+    const std::u16string_view key = TrimWhiteSpace(s.substr(0, p));
+    if (!key.empty()) {
+      s.remove_prefix(p + 1);  // the key and its delimiter
+      p = s.find_first_of(kReplyDelimiters);
+      // A value needs a delimiter after it; what runs to the end is not one.
+      const std::u16string_view value =
+          p == std::u16string_view::npos ? std::u16string_view() : TrimWhiteSpace(s.substr(0, p));
+      pairs.push_back({std::u16string(key), std::u16string(value)});
+      if (p == std::u16string_view::npos) break;
+    }
+    s.remove_prefix(p + 1);  // what was just read and its delimiter
+    p = s.find_first_of(kReplyDelimiters);
+  }
+  return pairs;
+}
+
+bool ReplyKeyEquals(std::u16string_view a, std::u16string_view b) {
+  return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return FoldAsciiCase(x) == FoldAsciiCase(y); });
+}
+
+std::u16string FindReplyValue(const ReplyPairs& pairs, std::u16string_view key) {
+  const auto last = std::find_if(pairs.rbegin(), pairs.rend(),
+                                 [key](const ReplyPair& pair) { return ReplyKeyEquals(pair.key, key); });
+  return last == pairs.rend() ? std::u16string() : last->value;
+}
+
+bool IsErrorReply(const ReplyPairs& pairs) {
+  return std::ranges::any_of(pairs, [](const ReplyPair& pair) { return ReplyKeyEquals(pair.key, u"error"); });
+}
+
+}  // namespace mivora::net

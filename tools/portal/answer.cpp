@@ -1,0 +1,69 @@
+#include "portal/answer.h"
+
+#include "portal/body_shaping.h"
+#include "portal/fault_query.h"
+#include "portal/static_files.h"
+
+namespace zyvo::portal {
+namespace {
+
+void AnswerText(httplib::Response& res, int status, const std::string& text) {
+  res = httplib::Response();
+  res.status = status;
+  res.set_content(text, "text/plain");
+}
+
+void RunService(const ServiceHandler& handler, const httplib::Request& req, httplib::Response& res) {
+  try {
+    handler(req, res);
+  } catch (const std::exception& e) {
+    AnswerText(res, 500, std::string("service failed: ") + e.what() + "\n");
+  } catch (...) {
+    AnswerText(res, 500, "service failed\n");
+  }
+}
+
+// Step 4: the answer before its body is shaped.
+void MakeAnswer(AnswerParts& parts, Listener listener, const ResponseFaults& faults, const httplib::Request& req,
+                httplib::Response& res) {
+  if (faults.status != 0) {
+    const std::string standard = "forced status " + std::to_string(faults.status) + "\n";
+    AnswerText(res, faults.status, faults.statusBody.empty() ? standard : faults.statusBody);
+    return;
+  }
+  std::smatch captures;
+  if (const auto service = parts.services.Find(req.method, req.path, listener, captures)) {
+    // The service sees the groups of its own pattern in req.matches, as with
+    // cpp-httplib's routes, instead of those of the catch-all route. The
+    // request is cpp-httplib's own non-const object, handed to us as const.
+    const_cast<httplib::Request&>(req).matches = std::move(captures);
+    RunService(*service, req, res);
+    return;
+  }
+  const bool readsFile = req.method == "GET" || req.method == "HEAD";
+  if (readsFile && ServeStaticFile(parts.site, req.path, res)) return;
+  AnswerText(res, 404, "nothing at " + req.path + "\n");
+}
+
+}  // namespace
+
+void Answer(AnswerParts& parts, Listener listener, const httplib::Request& req, httplib::Response& res) {
+  RecordedRequest record = RecordOf(req, listener);
+  const QueryFaults asked = ReadQueryFaults(record.params);
+  parts.log.Add(std::move(record));
+  if (!asked.error.empty()) {
+    AnswerText(res, 400, asked.error + "\n");
+    return;
+  }
+  const ResponseFaults faults = asked.present ? asked.faults : parts.faultRules.Take(req.path).value_or(ResponseFaults{});
+
+  if (faults.firstByteDelay.count() != 0 &&
+      !parts.stop.WaitUntil(std::chrono::steady_clock::now() + faults.firstByteDelay)) {
+    AnswerText(res, 503, "the emulator is stopping\n");
+    return;
+  }
+  MakeAnswer(parts, listener, faults, req, res);
+  if (faults.ShapesBody()) ShapeBody(res, faults, parts.stop);
+}
+
+}  // namespace zyvo::portal

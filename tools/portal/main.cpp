@@ -1,0 +1,94 @@
+// mivora-portal: the portal emulator as a program, for the demo and for
+// trying clients by hand.
+//
+//   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
+//
+// Once both listeners listen it prints, and with --ready-file also writes to F
+// (whole, at once), the lines
+//   http=http://127.0.0.1:P
+//   https=https://127.0.0.1:Q
+//   ca=<the certificate authority file>
+//   urilist=<the service address list file>
+// and serves until SIGINT or SIGTERM, then exits with 0. Without --root it
+// keeps its state in a folder of its own in TMPDIR, removed at exit. Exit 1:
+// it could not start; exit 2: bad usage.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mivora/cli.h"
+#include "portal/file_output.h"
+#include "portal/portal_emulator.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n";
+
+int PortOption(const mivora::Args& args, const std::string& name) {
+  const std::optional<std::string> text = args.Option(name);
+  if (!text) return 0;
+  std::size_t used = 0;
+  int port = -1;
+  try {
+    port = std::stoi(*text, &used);
+  } catch (const std::exception&) {
+  }
+  if (used != text->size() || port < 0 || port > 65535) {
+    throw mivora::UsageError("--" + name + " needs a port number from 0 to 65535");
+  }
+  return port;
+}
+
+std::string ReadyLines(const zyvo::portal::PortalEmulator& portal) {
+  return "http=" + portal.HttpUrl() + "\nhttps=" + portal.HttpsUrl() + "\nca=" + portal.CaFile().string() +
+         "\nurilist=" + portal.ServiceListFile().string() + "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zyvo::portal::PortalOptions options;
+  std::optional<std::string> readyFile;
+  try {
+    const mivora::Args args(std::vector<std::string>(argv + 1, argv + argc),
+                            {"root", "http-port", "https-port", "ready-file"}, {});
+    args.ExpectPositional(0, 0);
+    options.root = args.Option("root").value_or("");
+    options.httpPort = PortOption(args, "http-port");
+    options.httpsPort = PortOption(args, "https-port");
+    readyFile = args.Option("ready-file");
+  } catch (const mivora::UsageError& e) {
+    std::cerr << "mivora-portal: " << e.what() << "\n" << kUsage;
+    return mivora::kExitUsage;
+  }
+
+  // The signals are taken by sigwait below; blocked before any thread starts,
+  // so that every thread inherits the mask and none is killed by them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  zyvo::portal::PortalEmulator portal(options);
+  std::string error;
+  if (!portal.Start(error)) {
+    std::cerr << "mivora-portal: " << error << "\n";
+    return mivora::kExitFailed;
+  }
+  const std::string lines = ReadyLines(portal);
+  std::cout << lines << std::flush;
+  if (readyFile && !zyvo::portal::WriteFileAtomically(*readyFile, lines, error)) {
+    std::cerr << "mivora-portal: " << error << "\n";
+    return mivora::kExitFailed;
+  }
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  portal.Stop();
+  return mivora::kExitOk;
+}
