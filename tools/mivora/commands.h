@@ -24,5 +24,6 @@ extern const Command kDemoCommand;
 extern const Command kLocaleCommand;
 extern const Command kHelpFileCommand;
 extern const Command kProductsCommand;
+extern const Command kResourcesCommand;
 
 }  // namespace mivora
