@@ -39,7 +39,7 @@ TEST_F(Faults, ForcedStatusReplacesTheAnswerWithAShortBody) {
     for (const Fetched& got : FetchBothWays("fault_status=" + std::to_string(status), {.status = status})) {
       ASSERT_EQ(got.code, CURLE_OK) << status;
       EXPECT_EQ(got.status, status);
-      EXPECT_EQ(got.body, "forced status " + std::to_string(status) + "\n");
+      EXPECT_EQ(got.body, "forced status " + std::to_string(status));
       EXPECT_EQ(got.Header("Content-Length"), std::to_string(got.body.size()));
     }
   }
@@ -175,7 +175,9 @@ TEST_F(Faults, StopCutsOffAThrottledBody) {
 TEST_F(Faults, StopEndsAFirstByteDelay) {
   Fetched got;
   std::thread client([&] { got = Fetch(Http(path_ + "?fault_delay_ms=86400000")); });
-  for (int i = 0; i < 3000 && portal_.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && portal_.Requests().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const bool received = portal_.Requests().size() == 1;
   portal_.Stop();
   client.join();

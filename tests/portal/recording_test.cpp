@@ -1,4 +1,6 @@
 // The emulator's record of the requests it received.
+#include <httplib.h>
+
 #include "portal_fixture.h"
 
 namespace zyvo::testing {
@@ -36,6 +38,39 @@ TEST_F(Recording, KeepsEveryPartOfARequest) {
   EXPECT_TRUE(r.HasHeader("HOST"));
   EXPECT_FALSE(r.HasHeader("Authorization"));
   EXPECT_TRUE(r.body == body) << "recorded " << r.body.size() << " bytes";
+}
+
+TEST_F(Recording, MultipartBodiesAsSentWhetherTheyParseOrNot) {
+  const std::string wellFormed =
+      "--{B}\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.bin\"\r\n\r\n" + RandomBytes(70000) +
+      "\r\n--{B}--\r\n";
+  struct Case {
+    const char* type;
+    std::string body;
+  } cases[] = {
+      {"multipart/form-data; Charset=UTF-8; boundary={B}", wellFormed},
+      {"Multipart/Form-Data; boundary={B}", wellFormed},
+      {"multipart/form-data; boundary={B}", "no parts at all"},
+      {"multipart/form-data", "and no boundary"},
+      {"multipart/form-data; boundary={B}", ""},
+  };
+  std::string seen;
+  portal_.AddService("POST", "/upload", [&seen](const httplib::Request& req, httplib::Response& res) {
+    seen = req.body;
+    res.set_content("ok", "text/plain");
+  });
+  for (const Case& c : cases) {
+    portal_.ClearRequests();
+    const Fetched got = Fetch(Http("/upload"), {.method = "POST", .body = c.body,
+                                                .headers = {std::string("Content-Type: ") + c.type}});
+    EXPECT_EQ(got.status, 200) << c.type << " " << c.body.size();
+    EXPECT_TRUE(seen == c.body) << c.type << ": the service saw " << seen.size() << " bytes";
+    const std::vector<RecordedRequest> requests = portal_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Content-Type"), c.type);
+    for (const auto& field : requests[0].headers) EXPECT_EQ(field.first.find(':'), std::string::npos) << field.first;
+    EXPECT_TRUE(requests[0].body == c.body) << c.type << ": recorded " << requests[0].body.size() << " bytes";
+  }
 }
 
 TEST_F(Recording, OnlyTheFieldsTheClientSent) {

@@ -9,7 +9,8 @@ namespace {
 using ServiceList = PortalTest;
 
 std::string Slot(const pugi::xml_document& list, const char* name) {
-  const pugi::xml_node node = list.document_element().select_node((std::string("//MivoraOnlineURIList/") + name).c_str()).node();
+  const std::string xpath = std::string("//MivoraOnlineURIList/") + name;
+  const pugi::xml_node node = list.document_element().select_node(xpath.c_str()).node();
   return node && node.first_child() ? node.first_child().value() : "";
 }
 

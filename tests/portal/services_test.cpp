@@ -13,6 +13,10 @@ using Services = PortalTest;
 
 void Reply(httplib::Response& res, const std::string& text) { res.set_content(text, "text/plain"); }
 
+portal::ServiceHandler Replying(const std::string& text) {
+  return [text](const httplib::Request&, httplib::Response& res) { Reply(res, text); };
+}
+
 TEST_F(Services, ServiceAnswersItsMethodAndWholePath) {
   portal_.AddService("POST", "/sharing/generateToken", [](const httplib::Request& req, httplib::Response& res) {
     Reply(res, "token for " + req.body);
@@ -39,7 +43,7 @@ TEST_F(Services, ServiceAnswersItsMethodAndWholePath) {
 }
 
 TEST_F(Services, GetServiceAnswersHeadWithoutABody) {
-  portal_.AddService("GET", "/info", [](const httplib::Request&, httplib::Response& res) { Reply(res, "twelve bytes"); });
+  portal_.AddService("GET", "/info", Replying("twelve bytes"));
   const Fetched got = Fetch(Http("/info"), {.method = "HEAD"});
   EXPECT_EQ(got.status, 200);
   EXPECT_EQ(got.Header("Content-Length"), "12");
@@ -47,10 +51,9 @@ TEST_F(Services, GetServiceAnswersHeadWithoutABody) {
 }
 
 TEST_F(Services, ListenersOfAService) {
-  for (const auto& [where, name] : {std::pair{Listeners::HttpsOnly, "/secure-only"}, {Listeners::HttpOnly, "/plain-only"},
-                                    {Listeners::Both, "/both"}}) {
-    portal_.AddService("GET", name, [](const httplib::Request&, httplib::Response& res) { Reply(res, "here"); }, where);
-  }
+  portal_.AddService("GET", "/secure-only", Replying("here"), Listeners::HttpsOnly);
+  portal_.AddService("GET", "/plain-only", Replying("here"), Listeners::HttpOnly);
+  portal_.AddService("GET", "/both", Replying("here"), Listeners::Both);
   struct Case {
     const char* path;
     long httpStatus;
@@ -64,9 +67,9 @@ TEST_F(Services, ListenersOfAService) {
 
 TEST_F(Services, LaterServiceWinsAndEveryServiceBeatsTheFiles) {
   PutFile("update/manifest", "from the file");
-  portal_.AddService("GET", "/update/.*", [](const httplib::Request&, httplib::Response& res) { Reply(res, "first"); });
+  portal_.AddService("GET", "/update/.*", Replying("first"));
   EXPECT_EQ(Fetch(Http("/update/manifest")).body, "first");
-  portal_.AddService("GET", "/update/manifest", [](const httplib::Request&, httplib::Response& res) { Reply(res, "second"); });
+  portal_.AddService("GET", "/update/manifest", Replying("second"));
   EXPECT_EQ(Fetch(Http("/update/manifest")).body, "second");
   EXPECT_EQ(Fetch(Http("/update/other")).body, "first");
 }

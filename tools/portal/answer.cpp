@@ -27,7 +27,7 @@ void RunService(const ServiceHandler& handler, const httplib::Request& req, http
 void MakeAnswer(AnswerParts& parts, Listener listener, const ResponseFaults& faults, const httplib::Request& req,
                 httplib::Response& res) {
   if (faults.status != 0) {
-    const std::string standard = "forced status " + std::to_string(faults.status) + "\n";
+    const std::string standard = "forced status " + std::to_string(faults.status);
     AnswerText(res, faults.status, faults.statusBody.empty() ? standard : faults.statusBody);
     return;
   }
@@ -55,7 +55,8 @@ void Answer(AnswerParts& parts, Listener listener, const httplib::Request& req, 
     AnswerText(res, 400, asked.error + "\n");
     return;
   }
-  const ResponseFaults faults = asked.present ? asked.faults : parts.faultRules.Take(req.path).value_or(ResponseFaults{});
+  const ResponseFaults faults =
+      asked.present ? asked.faults : parts.faultRules.Take(req.path).value_or(ResponseFaults{});
 
   if (faults.firstByteDelay.count() != 0 &&
       !parts.stop.WaitUntil(std::chrono::steady_clock::now() + faults.firstByteDelay)) {

@@ -62,7 +62,9 @@ class Shaper {
 
   std::size_t PieceSize(std::size_t available) const {
     std::uint64_t piece = std::min<std::uint64_t>(available, kMaxPiece);
-    if (faults_.bytesPerSecond) piece = std::min(piece, std::max<std::uint64_t>(1, faults_.bytesPerSecond / kPiecesPerSecond));
+    if (faults_.bytesPerSecond) {
+      piece = std::min(piece, std::max<std::uint64_t>(1, faults_.bytesPerSecond / kPiecesPerSecond));
+    }
     if (faults_.cutAfter) piece = std::min(piece, *faults_.cutAfter - sent_);
     return static_cast<std::size_t>(piece);
   }

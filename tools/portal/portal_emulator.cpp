@@ -9,6 +9,7 @@
 
 #include "portal/answer.h"
 #include "portal/file_output.h"
+#include "portal/raw_bodies.h"
 #include "portal/service_list.h"
 #include "portal/test_certificates.h"
 
@@ -105,8 +106,10 @@ bool PortalEmulator::State::MakeRoot(std::string& error) {
 
 void PortalEmulator::State::Route(httplib::Server& server, Listener listener) {
   const auto answer = [this, listener](const httplib::Request& req, httplib::Response& res) {
+    RestoreMultipartType(req);
     Answer(parts, listener, req, res);
   };
+  server.set_pre_routing_handler(HideMultipartType);
   server.Get(kAnyPath, answer)
       .Post(kAnyPath, answer)
       .Put(kAnyPath, answer)

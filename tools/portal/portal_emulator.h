@@ -72,7 +72,8 @@ struct PortalOptions {
 enum class Listeners { Both, HttpOnly, HttpsOnly };
 
 // Answers one request: sets res.status, headers and body (res.set_content, or
-// a content provider for long bodies). The request's body has been read whole;
+// a content provider for long bodies). The request's body has been read whole
+// into req.body as sent, multipart/form-data too (req.files stays empty);
 // req.matches holds the groups of the service's path pattern.
 using ServiceHandler = std::function<void(const httplib::Request& req, httplib::Response& res)>;
 
@@ -130,6 +131,9 @@ class PortalEmulator {
 
   // Every request received so far, in the order their headers (and bodies)
   // arrived; a request is recorded before any byte of its answer is sent.
+  // Requests that never reach the emulator's routing are not among them: a
+  // method other than GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS, or a
+  // request line or header that cpp-httplib refuses (it answers those itself).
   std::vector<RecordedRequest> Requests() const;
   void ClearRequests();
 
