@@ -1,0 +1,32 @@
+#include "ui/headless_backend.h"
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/utf.h"
+#include "ui/box_buttons.h"
+
+namespace zyvo::ui {
+namespace {
+
+// One line per text: the platform's "\r\n" line breaks become "\n".
+std::string Printable(std::u16string_view text) {
+  std::string out = Utf16ToUtf8(text);
+  std::erase(out, '\r');
+  return out;
+}
+
+}  // namespace
+
+void HeadlessBackend::RunModalLoop(DialogWindow& window) {
+  std::fprintf(stderr, "[no display] dialog \"%s\" cancelled\n", Printable(window.caption()).c_str());
+  window.EndUnanswered();
+}
+
+int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
+  const int answer = DefaultButton(request.flags);
+  std::fprintf(stderr, "[%s] %s\n", Printable(request.caption).c_str(), Printable(request.text).c_str());
+  return answer;
+}
+
+}  // namespace zyvo::ui

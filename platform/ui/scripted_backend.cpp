@@ -1,0 +1,297 @@
+#include "ui/scripted_backend.h"
+
+#include <cstdio>
+
+#include "ui/box_buttons.h"
+
+namespace zyvo::ui {
+namespace {
+
+bool Contains(std::u16string_view text, std::u16string_view part) { return text.find(part) != text.npos; }
+
+bool Selects(const DialogSelector& selector, const DialogWindow& window) {
+  if (selector.templateId) return selector.templateId == window.templateId();
+  const char16_t* original = window.source().caption;
+  return selector.caption == window.caption() || (original && selector.caption == original);
+}
+
+bool Fits(const ScriptAction& answer, const MessageBoxRequest& request) {
+  return answer.kind == ScriptAction::Kind::Answer &&
+         (answer.text.empty() || Contains(request.caption, answer.text) || Contains(request.text, answer.text));
+}
+
+}  // namespace
+
+ScriptedBackend::ScriptedBackend(ParsedScript script, std::string recordFile)
+    : script_(std::move(script.script)),
+      blockUsed_(script_.dialogs.size(), false),
+      answerUsed_(script_.answers.size(), false),
+      recordFile_(std::move(recordFile)) {
+  for (ScriptProblem& problem : script.problems) Problem(problem.line, std::move(problem.message));
+  previousOpener_ = shell::ReplaceOpener([this](const std::string& target) {
+    {
+      std::lock_guard<std::mutex> guard(recordLock_);
+      record_.opens.push_back(target);
+    }
+    Append(OpenRecordLine(target));
+    return true;
+  });
+}
+
+ScriptedBackend::~ScriptedBackend() { shell::ReplaceOpener(std::move(previousOpener_)); }
+
+void ScriptedBackend::Append(const std::string& line) {
+  if (recordFile_.empty()) return;
+  if (FILE* file = std::fopen(recordFile_.c_str(), "a")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+}
+
+void ScriptedBackend::Problem(int line, std::string message) {
+  ScriptProblem problem{line, std::move(message)};
+  Append(RecordLine(problem));
+  std::lock_guard<std::mutex> guard(recordLock_);
+  record_.problems.push_back(std::move(problem));
+}
+
+template <class Change>
+void ScriptedBackend::Update(const Binding& binding, Change change) {
+  std::lock_guard<std::mutex> guard(recordLock_);
+  change(record_.dialogs[binding.record]);
+}
+
+void ScriptedBackend::Snapshot(const DialogWindow& window, DialogRecord& record) {
+  record.caption = window.caption();
+  record.centred = window.centred();
+  record.topmost = window.topmost();
+  record.foreground = window.foreground();
+  record.result = window.ended() ? window.result() : 0;
+  record.controls.clear();
+  for (const ControlState& state : window.controls())
+    record.controls.push_back(ControlRecord{state.id(), state.kind, state.text, state.enabled, state.visible,
+                                            state.check, state.progress, state.animation.clip,
+                                            state.animation.playing, state.link});
+}
+
+UiRecord ScriptedBackend::Record() const {
+  std::lock_guard<std::mutex> guard(recordLock_);
+  UiRecord record = record_;
+  for (const auto& binding : live_) Snapshot(*binding->window, record.dialogs[binding->record]);
+  return record;
+}
+
+ScriptedBackend::Binding* ScriptedBackend::Find(const DialogWindow& window) {
+  for (const auto& binding : live_)
+    if (binding->window == &window) return binding.get();
+  return nullptr;
+}
+
+void ScriptedBackend::WindowCreated(DialogWindow& window) {
+  DialogRecord record;
+  record.templateId = window.templateId();
+  record.caption = window.caption();
+  record.modal = window.modal();
+  record.open = true;
+  std::size_t index;
+  {
+    std::lock_guard<std::mutex> guard(recordLock_);
+    index = record_.dialogs.size();
+    record_.dialogs.push_back(std::move(record));
+  }
+  live_.push_back(std::make_unique<Binding>(Binding{&window, false, nullptr, 0, 0, index}));
+}
+
+void ScriptedBackend::WindowChanged(DialogWindow& window, WindowAspect what) {
+  if (Binding* binding = Find(window))
+    Update(*binding, [&](DialogRecord& record) {
+      ++record.changes;
+      if (what == WindowAspect::Visibility && window.visible()) record.shown = true;
+    });
+}
+
+void ScriptedBackend::ControlChanged(DialogWindow& window, int, ControlAspect) {
+  if (Binding* binding = Find(window)) Update(*binding, [](DialogRecord& record) { ++record.changes; });
+}
+
+void ScriptedBackend::Repaint(DialogWindow& window, int) {
+  if (Binding* binding = Find(window)) Update(*binding, [](DialogRecord& record) { ++record.changes; });
+}
+
+void ScriptedBackend::WindowDestroyed(DialogWindow& window) {
+  Binding* binding = Find(window);
+  if (!binding) return;
+  std::string line;
+  Update(*binding, [&](DialogRecord& record) {
+    Snapshot(window, record);
+    record.open = false;
+    line = RecordLine(record);
+  });
+  Append(line);
+  std::erase_if(live_, [&](const auto& live) { return live.get() == binding; });
+}
+
+void ScriptedBackend::Bind(Binding& binding) {
+  if (binding.looked) return;
+  binding.looked = true;
+  for (std::size_t i = 0; i < script_.dialogs.size(); ++i) {
+    if (blockUsed_[i] || !Selects(script_.dialogs[i].selector, *binding.window)) continue;
+    blockUsed_[i] = true;
+    binding.block = &script_.dialogs[i];
+    Update(binding, [&](DialogRecord& record) { record.scriptLine = binding.block->line; });
+    return;
+  }
+}
+
+const ScriptAction* ScriptedBackend::NextAction(const Binding& binding) const {
+  if (!binding.block || binding.next >= binding.block->actions.size()) return nullptr;
+  return &binding.block->actions[binding.next];
+}
+
+bool ScriptedBackend::Deliverable(const Binding& binding, const ScriptAction& action) const {
+  if (binding.window->modal()) return action.afterReports > 0 && binding.reports >= action.afterReports;
+  return binding.reports >= std::max(1, action.afterReports);
+}
+
+void ScriptedBackend::Deliver(Binding& binding, const ScriptAction& action) {
+  ++binding.next;
+  binding.reports = 0;
+  std::size_t index = 0;
+  Update(binding, [&](DialogRecord& record) {
+    index = record.actions.size();
+    record.actions.push_back(ActionRecord{action.line, action.source, "delivered"});
+  });
+  const std::size_t recordIndex = binding.record;
+  DialogWindow& window = *binding.window;
+  std::shared_ptr<DialogWindow> keep = window.shared_from_this();
+  delivering_.push_back(&window);
+  InputResult result = InputResult::Delivered;
+  switch (action.kind) {
+    case ScriptAction::Kind::Type: result = window.Type(action.controlId, action.text); break;
+    case ScriptAction::Kind::Click: result = window.Click(action.controlId); break;
+    case ScriptAction::Kind::Escape: result = window.PressEscape(); break;
+    case ScriptAction::Kind::Enter: result = window.PressEnter(); break;
+    case ScriptAction::Kind::Close: result = window.PressCloseBox(); break;
+    case ScriptAction::Kind::Answer: break;
+  }
+  delivering_.pop_back();
+  // A refusal comes before any handler runs, so the record is still the dialog's.
+  if (result != InputResult::Delivered) {
+    std::lock_guard<std::mutex> guard(recordLock_);
+    record_.dialogs[recordIndex].actions[index].outcome = InputResultName(result);
+  }
+}
+
+void ScriptedBackend::SkipAnswer(Binding& binding, const ScriptAction& action) {
+  ++binding.next;
+  Update(binding, [&](DialogRecord& record) {
+    record.actions.push_back(ActionRecord{action.line, action.source, "no message box"});
+  });
+}
+
+void ScriptedBackend::RunModalLoop(DialogWindow& window) {
+  Binding* binding = Find(window);
+  if (!binding) return window.EndUnanswered();
+  Bind(*binding);
+  while (!window.ended() && !window.destroyed()) {
+    const ScriptAction* action = NextAction(*binding);
+    std::string ending;
+    if (!action)
+      ending = binding->block ? "script ran out" : "no script";
+    else if (action->kind == ScriptAction::Kind::Answer) {
+      SkipAnswer(*binding, *action);
+      continue;
+    } else if (action->afterReports > 0)
+      ending = "waits for reports";
+    if (!ending.empty()) {
+      Update(*binding, [&](DialogRecord& record) { record.ending = ending; });
+      return window.EndUnanswered();
+    }
+    Deliver(*binding, *action);
+  }
+}
+
+bool ScriptedBackend::DispatchOnePending() {
+  const std::thread::id thread = std::this_thread::get_id();
+  std::vector<Binding*> candidates;
+  for (const auto& binding : live_)
+    if (binding->window->thread() == thread) {
+      ++binding->reports;
+      candidates.push_back(binding.get());
+    }
+  // The newest window first: it stands over the others.
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    Binding& binding = **it;
+    if (binding.window->ended() || binding.window->destroyed()) continue;
+    Bind(binding);
+    const ScriptAction* action = NextAction(binding);
+    while (action && action->kind == ScriptAction::Kind::Answer && !binding.window->modal()) {
+      SkipAnswer(binding, *action);
+      action = NextAction(binding);
+    }
+    if (action && action->kind != ScriptAction::Kind::Answer && Deliverable(binding, *action)) {
+      Deliver(binding, *action);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<int> ScriptedBackend::ScriptedAnswer(const MessageBoxRequest& request, int& line) {
+  const ScriptAction* answer = nullptr;
+  if (!delivering_.empty())
+    if (Binding* binding = Find(*delivering_.back())) {
+      const ScriptAction* next = NextAction(*binding);
+      if (next && Fits(*next, request)) {
+        answer = next;
+        ++binding->next;
+        Update(*binding, [&](DialogRecord& record) {
+          record.actions.push_back(ActionRecord{next->line, next->source, "answered"});
+        });
+      }
+    }
+  for (std::size_t i = 0; !answer && i < script_.answers.size(); ++i)
+    if (!answerUsed_[i] && Fits(script_.answers[i], request)) {
+      answerUsed_[i] = true;
+      answer = &script_.answers[i];
+    }
+  if (!answer) return std::nullopt;
+  line = answer->line;
+  if (answer->answerEscape) {
+    if (std::optional<int> escape = EscapeAnswer(request.flags)) return escape;
+    Problem(line, "Escape does not answer this box");
+    return std::nullopt;
+  }
+  if (!HasButton(request.flags, answer->answer)) {
+    Problem(line, AnswerName(answer->answer) + " is not a button of this box");
+    return std::nullopt;
+  }
+  return answer->answer;
+}
+
+int ScriptedBackend::ShowMessageBox(const MessageBoxRequest& request) {
+  int line = 0;
+  std::optional<int> answer = ScriptedAnswer(request, line);
+  if (!answer) line = 0;
+  MessageBoxRecord box{request.owner ? request.owner->templateId() : 0u, std::u16string(request.caption),
+                       std::u16string(request.text), request.flags, answer.value_or(DefaultButton(request.flags)),
+                       line};
+  Append(RecordLine(box));
+  std::lock_guard<std::mutex> guard(recordLock_);
+  record_.messageBoxes.push_back(std::move(box));
+  return record_.messageBoxes.back().answer;
+}
+
+void ScriptedBackend::Beep(UINT type) {
+  Append(BeepRecordLine(type));
+  std::lock_guard<std::mutex> guard(recordLock_);
+  record_.beeps.push_back(type);
+}
+
+void ScriptedBackend::SetWaitCursor(bool shown) {
+  if (!shown) return;
+  std::lock_guard<std::mutex> guard(recordLock_);
+  ++record_.waitCursors;
+}
+
+}  // namespace zyvo::ui

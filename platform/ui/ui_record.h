@@ -1,0 +1,82 @@
+// What the scripted back end saw: the dialogs with their controls' final
+// state, the message boxes and their answers, beeps, shell opens and the
+// script's problems. Tests read it in-process; the same record is appended to
+// the file named by ZYVO_UI_RECORD, one JSON object per line (see
+// ui/README.md).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/internal_api.h"
+#include "ui/control_state.h"
+#include "ui/ui_script.h"
+#include "zyvo/types.h"
+
+namespace zyvo::ui {
+
+struct ControlRecord {
+  int id;
+  ControlKind kind;
+  std::u16string text;
+  bool enabled = true;
+  bool visible = true;
+  int check = BST_UNCHECKED;
+  ProgressState progress;  // progress bars only
+  UINT animationClip = 0;  // animation controls: the clip opened, 0 for none
+  bool animationPlaying = false;
+  std::optional<LinkOptions> link;
+};
+
+struct ActionRecord {
+  int line;
+  std::string action;   // the script's line
+  std::string outcome;  // "delivered" or why not (InputResultName), or "no message box"
+};
+
+struct ZYVO_INTERNAL DialogRecord {
+  UINT templateId = 0;
+  std::u16string caption;  // the last one it had
+  bool modal = false;
+  bool open = false;   // still exists (only in-process, while it does)
+  bool shown = false;  // was visible at some time
+  bool centred = false;
+  bool topmost = false;
+  bool foreground = false;
+  int result = 0;      // a modal dialog's result
+  std::string ending;  // empty, or why nobody answered it: "no script", "script ran out", "waits for reports"
+  int changes = 0;     // how often its display was changed or redrawn
+  int scriptLine = 0;  // the line of the dialog block that drove it, 0 for none
+  std::vector<ControlRecord> controls;
+  std::vector<ActionRecord> actions;
+
+  const ControlRecord* control(int id) const;
+};
+
+struct MessageBoxRecord {
+  UINT ownerTemplateId = 0;  // 0 without owner
+  std::u16string caption;
+  std::u16string text;
+  UINT flags = 0;
+  int answer = 0;
+  int scriptLine = 0;  // the answer's line, 0 when the default button answered
+};
+
+struct UiRecord {
+  std::vector<DialogRecord> dialogs;  // in the order they were made
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<UINT> beeps;
+  std::vector<std::string> opens;  // what was handed to the shell's "open"
+  int waitCursors = 0;             // how often the wait cursor was shown
+  std::vector<ScriptProblem> problems;
+};
+
+// One line of the record file for each.
+ZYVO_INTERNAL std::string RecordLine(const DialogRecord& dialog);
+ZYVO_INTERNAL std::string RecordLine(const MessageBoxRecord& box);
+ZYVO_INTERNAL std::string BeepRecordLine(UINT type);
+ZYVO_INTERNAL std::string OpenRecordLine(const std::string& target);
+ZYVO_INTERNAL std::string RecordLine(const ScriptProblem& problem);
+
+}  // namespace zyvo::ui

@@ -1,0 +1,58 @@
+// The script of the scripted back end: what the user does in which dialog and
+// how message boxes are answered. The format is described in
+// ui/README.md; this is its parsed form.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/internal_api.h"
+#include "zyvo/types.h"
+
+namespace zyvo::ui {
+
+struct ScriptAction {
+  enum class Kind { Type, Click, Escape, Enter, Close, Answer };
+  Kind kind = Kind::Click;
+  int line = 0;        // in the script, from 1
+  std::string source;  // the line as written, without its comment
+  int controlId = 0;   // Type, Click
+  std::u16string text;  // Type: what is typed; Answer: what the box's caption or text must contain
+  int answer = 0;           // Answer: IDOK...; 0 with answerEscape
+  bool answerEscape = false;  // Answer: as Escape would (ui/box_buttons.h)
+  int afterReports = 0;       // the action waits for this many progress reports
+};
+
+// A dialog is chosen by its template identifier or by its caption (the
+// template's, or the one it has when the script first acts on it).
+struct DialogSelector {
+  UINT templateId = 0;
+  std::u16string caption;
+};
+
+struct DialogBlock {
+  DialogSelector selector;
+  int line;
+  std::vector<ScriptAction> actions;  // never Answer with afterReports
+};
+
+struct ScriptProblem {
+  int line;  // 0 when it concerns the whole script
+  std::string message;
+};
+
+struct UiScript {
+  std::vector<DialogBlock> dialogs;
+  std::vector<ScriptAction> answers;  // the answers outside dialog blocks
+};
+
+struct ParsedScript {
+  UiScript script;
+  // A line with a problem is left out; the rest of the script still counts.
+  std::vector<ScriptProblem> problems;
+};
+
+ZYVO_INTERNAL ParsedScript ParseUiScript(std::string_view text);
+
+}  // namespace zyvo::ui

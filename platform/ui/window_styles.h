@@ -1,0 +1,59 @@
+// The window, dialog and control style bits that dialog templates carry
+// (resources/resource_tables.h) and that the dialog framework reads: which
+// controls a window has, how they look and how they behave.
+#pragma once
+
+#include <cstdint>
+
+namespace zyvo::ui {
+
+// Window styles.
+inline constexpr std::uint32_t WS_POPUP = 0x80000000u;
+inline constexpr std::uint32_t WS_CHILD = 0x40000000u;
+inline constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
+inline constexpr std::uint32_t WS_DISABLED = 0x08000000u;
+inline constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
+inline constexpr std::uint32_t WS_BORDER = 0x00800000u;
+inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000u;
+inline constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
+inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
+inline constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
+inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008u;
+
+// Dialog styles.
+inline constexpr std::uint32_t DS_MODALFRAME = 0x0080u;
+inline constexpr std::uint32_t DS_SETFOREGROUND = 0x0200u;
+inline constexpr std::uint32_t DS_CENTER = 0x0800u;
+
+// Buttons: the low four bits are the kind of button.
+inline constexpr std::uint32_t BS_TYPEMASK = 0x000Fu;
+inline constexpr std::uint32_t BS_PUSHBUTTON = 0x0000u;
+inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x0001u;
+inline constexpr std::uint32_t BS_CHECKBOX = 0x0002u;
+inline constexpr std::uint32_t BS_AUTOCHECKBOX = 0x0003u;
+inline constexpr std::uint32_t BS_RADIOBUTTON = 0x0004u;
+inline constexpr std::uint32_t BS_3STATE = 0x0005u;
+inline constexpr std::uint32_t BS_AUTO3STATE = 0x0006u;
+inline constexpr std::uint32_t BS_GROUPBOX = 0x0007u;
+inline constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x0009u;
+
+// Edits.
+inline constexpr std::uint32_t ES_MULTILINE = 0x0004u;
+inline constexpr std::uint32_t ES_PASSWORD = 0x0020u;
+inline constexpr std::uint32_t ES_READONLY = 0x0800u;
+
+// Statics: the low five bits are the kind of static.
+inline constexpr std::uint32_t SS_TYPEMASK = 0x001Fu;
+inline constexpr std::uint32_t SS_LEFT = 0x0000u;
+inline constexpr std::uint32_t SS_CENTER = 0x0001u;
+inline constexpr std::uint32_t SS_RIGHT = 0x0002u;
+inline constexpr std::uint32_t SS_ICON = 0x0003u;
+inline constexpr std::uint32_t SS_BITMAP = 0x000Eu;
+inline constexpr std::uint32_t SS_NOTIFY = 0x0100u;
+
+// Animation controls.
+inline constexpr std::uint32_t ACS_CENTER = 0x0001u;
+inline constexpr std::uint32_t ACS_TRANSPARENT = 0x0002u;
+inline constexpr std::uint32_t ACS_AUTOPLAY = 0x0004u;
+
+}  // namespace zyvo::ui
