@@ -16,4 +16,11 @@ std::u16string LibraryFilePath() {
   return zyvo::Utf8ToUtf16(realpath(info.dli_fname, resolved) ? resolved : info.dli_fname);
 }
 
+HMODULE OwnModuleHandle() {
+  void* self = dlopen(zyvo::Utf16ToUtf8(LibraryFilePath()).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!self) self = dlopen(nullptr, RTLD_LAZY);
+  if (self) dlclose(self);
+  return reinterpret_cast<HMODULE>(self);
+}
+
 }  // namespace mivora::frame

@@ -6,7 +6,6 @@
 
 #include "ZYVOLocale.h"
 #include "frame/library_file.h"
-#include "runtime/utf.h"
 
 namespace mivora::frame {
 namespace {
@@ -23,12 +22,8 @@ ResourceLibraryHolder resources;
 std::once_flag started;
 
 HMODULE LoadOwnResources() {
-  // The library's own handle, taken without loading anything new.
-  void* self = dlopen(zyvo::Utf16ToUtf8(LibraryFilePath()).c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (!self) return nullptr;
-  HMODULE localized = ZYVOLocale::LoadLocalizedRes(reinterpret_cast<HMODULE>(self));
-  dlclose(self);
-  return localized;
+  const HMODULE self = OwnModuleHandle();
+  return self ? ZYVOLocale::LoadLocalizedRes(self) : nullptr;
 }
 
 }  // namespace
