@@ -63,14 +63,8 @@ TEST_F(Headless, AMessageBoxGoesToStandardErrorAndTheDefaultButtonAnswers) {
   }
 }
 
-TEST_F(Headless, BeepsAndTheWaitCursorDoNothing) {
+TEST_F(Headless, NothingIsEverPendingAndNoWindowIsActiveWithoutDialogs) {
   EXPECT_TRUE(MessageBeep(MB_ICONQUESTION));
-  WaitCursor outer;
-  {
-    WaitCursor inner;
-  }
-  outer.Restore();
-  outer.Restore();
   EXPECT_FALSE(DispatchOnePendingMessage());
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }

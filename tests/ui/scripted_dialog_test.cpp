@@ -201,5 +201,18 @@ TEST(ScriptedMessageBox, BeepsAreRecordedInOrder) {
   EXPECT_EQ(session.record().beeps, expected);
 }
 
+TEST(ScriptedWaitCursor, NestedWaitCursorsShowItOnceUntilTheLastGoes) {
+  ScriptedSession session("");
+  {
+    WaitCursor outer;
+    WaitCursor inner;
+    inner.Restore();
+    inner.Restore();  // a second restore changes nothing
+  }
+  EXPECT_EQ(session.record().waitCursors, 1);
+  WaitCursor again;
+  EXPECT_EQ(session.record().waitCursors, 2);
+}
+
 }  // namespace
 }  // namespace zyvo::ui::testing
