@@ -1,0 +1,131 @@
+// One HTTP exchange over libcurl, driven step by step so that its body is
+// pulled by the reader and pushed by the writer in bounded pieces.
+//
+// The exchange owns a curl easy handle and a multi handle of its own; it runs
+// only inside its member functions (no thread of its own), and each of them
+// returns once what it waits for has happened or the transfer has ended.
+// Received body bytes go straight into the reader's buffer; of a piece that
+// does not fit, the rest (at most one piece of 16 KiB) is kept for the next
+// read, and while it is kept the transfer is paused. Body bytes to send are
+// staged and handed to curl 64 KiB at a time.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "internet/header_lines.h"
+#include "zyvo/internet.h"
+
+namespace zyvo::internet {
+
+// libcurl's process-wide set-up, made once before the first transfer.
+void InitializeTransport();
+
+struct ProxyCredentials {
+  std::string userName;
+  std::string password;
+};
+
+struct ExchangeSetup {
+  enum class Body { None, Fixed, Streamed };
+  std::string url;  // absolute and escaped
+  std::string method;
+  bool http10 = false;
+  Body body = Body::None;
+  std::string fixedBody;
+  std::uint64_t streamedLength = 0;
+  std::vector<HeaderLine> headers;  // sent as they are, after User-Agent and Host
+  std::string agent;                // empty: no User-Agent
+  std::string proxy;                // empty: direct
+  const ProxyCredentials* proxyCredentials = nullptr;  // offered to the proxy (Basic)
+  DWORD connectTimeoutMs = 0;
+  DWORD stallTimeoutMs = 0;  // a transfer that moves nothing this long fails
+};
+
+struct Reply {
+  int status = 0;
+  std::string statusLine;  // "HTTP/1.1 200 OK"
+  std::vector<HeaderLine> headers;
+  const std::string* Header(std::string_view name) const;  // the first of that name, or null
+};
+
+class Exchange {
+ public:
+  Exchange();
+  ~Exchange();
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+  // Starts an exchange, abandoning the one before. The functions below return
+  // ERROR_SUCCESS or the error that ended the exchange (see Description).
+  DWORD Start(const ExchangeSetup& setup);
+  // Streamed bodies: waits until the server is connected and takes body
+  // bytes (or has replied already). Write stages; EndBody sends what is
+  // staged. Write past the declared length: ERROR_INVALID_PARAMETER.
+  DWORD AwaitBodyWanted();
+  DWORD Write(const char* data, std::size_t size);
+  DWORD EndBody();
+  // Waits until the final reply's status and headers have arrived. A proxy
+  // that refused a tunnel with 407 counts as a reply 407 with an empty body.
+  DWORD AwaitReply();
+  const Reply& reply() const { return reply_; }
+  // Fills the buffer from the body until it is full or the body has ended;
+  // `got` 0 means the end. A body that broke off fails once its bytes that
+  // arrived are read.
+  DWORD Read(char* buffer, std::size_t size, std::size_t& got);
+  // Ends the exchange at once; its connection is closed if it was in use.
+  void Abandon();
+  // The transport's words for the last failure.
+  std::string Description() const { return errorText_; }
+
+ private:
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t OnSend(char* buffer, std::size_t size, std::size_t count, void* self);
+  void TakeHeaderLine(std::string_view line);
+  std::size_t TakeBody(const char* data, std::size_t size);
+  std::size_t GiveBody(char* buffer, std::size_t size);
+
+  DWORD Configure(const ExchangeSetup& setup);
+  // One round of work: lets curl run, notes the end of the transfer, and
+  // waits for the sockets (at most a second) when asked and not ended.
+  void Pump(bool wait);
+  template <typename Ready>
+  void DriveUntil(Ready ready);
+  void ResumeReceiving();
+  void ResumeSending();
+  DWORD Flush();
+  DWORD EndError();
+  void NoteFailure(std::string text);
+
+  CURLM* multi_;
+  CURL* easy_;
+  curl_slist* headerList_ = nullptr;
+  bool active_ = false;  // the easy handle is in the multi handle
+  bool ended_ = false;
+  CURLcode result_ = CURLE_OK;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+  std::string errorText_;
+
+  Reply reply_;
+  bool replyComplete_ = false;
+
+  char* target_ = nullptr;  // where received body bytes go now
+  std::size_t room_ = 0;
+  std::vector<char> kept_;  // the rest of a piece that did not fit
+  std::size_t keptOffset_ = 0;
+  bool receivePaused_ = false;
+
+  std::vector<char> staged_;
+  std::size_t stagedOffset_ = 0;
+  std::uint64_t declared_ = 0;
+  std::uint64_t accepted_ = 0;  // bytes taken by Write
+  std::uint64_t handed_ = 0;    // bytes handed to curl
+  bool sendPaused_ = false;
+  bool bodyWanted_ = false;
+};
+
+}  // namespace zyvo::internet
