@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Download speed and memory of `mivora download` against `curl -o`.
+
+Serves one file (1 GiB unless --size says otherwise) from an nginx of its own on
+loopback, over HTTP and over HTTPS (a certificate authority made for the run),
+and downloads it in turn with curl and with mivora, side by side, several
+rounds. Prints, per scheme, the best time of each, their ratio, and the peak
+resident memory of the mivora process.
+
+    bench/download_speed.py [--size BYTES] [--rounds N] [--build DIR]
+"""
+
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+NGINX_CONF = """
+worker_processes 1;
+daemon off;
+pid {root}/nginx.pid;
+error_log {root}/error.log;
+events {{ worker_connections 64; }}
+http {{
+  access_log off;
+  sendfile on;
+  client_body_temp_path {root}/tmp;
+  proxy_temp_path {root}/tmp;
+  fastcgi_temp_path {root}/tmp;
+  uwsgi_temp_path {root}/tmp;
+  scgi_temp_path {root}/tmp;
+  server {{ listen 127.0.0.1:{http}; root {root}/site; }}
+  server {{
+    listen 127.0.0.1:{https} ssl;
+    ssl_certificate {root}/server.pem;
+    ssl_certificate_key {root}/server.key;
+    root {root}/site;
+  }}
+}}
+"""
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(cmd, **kw):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def make_certificates(root):
+    run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=bench CA",
+         "-keyout", f"{root}/ca.key", "-out", f"{root}/ca.pem"])
+    run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+         "-keyout", f"{root}/server.key", "-out", f"{root}/server.csr"])
+    with open(f"{root}/ext.cnf", "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n")
+    run(["openssl", "x509", "-req", "-in", f"{root}/server.csr", "-CA", f"{root}/ca.pem", "-CAkey", f"{root}/ca.key",
+         "-CAcreateserial", "-days", "1", "-extfile", f"{root}/ext.cnf", "-out", f"{root}/server.pem"])
+
+
+def timed(cmd, env):
+    """Seconds of one run."""
+    start = time.perf_counter()
+    proc = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    if proc.returncode != 0:
+        sys.exit(f"{cmd[0]} failed: {proc.stderr.decode(errors='replace')}")
+    return seconds
+
+
+def peak_memory_kib(cmd, env):
+    """Peak resident KiB of one run, measured in a fresh process of its own
+    (ru_maxrss of the children is the largest child so far)."""
+    code = ("import resource,subprocess,sys;"
+            "subprocess.run(sys.argv[1:],check=True,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
+            "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+    out = subprocess.run([sys.executable, "-c", code, *cmd], env=env, check=True, capture_output=True, text=True)
+    return int(out.stdout.strip())
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--size", type=int, default=1 << 30)
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    args = ap.parse_args()
+    mivora = os.path.abspath(os.path.join(args.build, "bin", "mivora"))
+    if not shutil.which("nginx") and not os.path.exists("/usr/sbin/nginx"):
+        sys.exit("nginx is missing: scripts/setup installs it")
+
+    root = tempfile.mkdtemp(prefix="mivora-bench-")
+    try:
+        for d in ("site", "tmp", "home", "out"):
+            os.makedirs(f"{root}/{d}")
+        with open(f"{root}/site/big.bin", "wb") as f:
+            chunk = os.urandom(1 << 20)
+            for _ in range(args.size >> 20):
+                f.write(chunk)
+        make_certificates(root)
+        # nginx's workers run as an unprivileged user: they must reach the site.
+        os.chmod(root, 0o755)
+        os.chmod(f"{root}/site", 0o755)
+        os.chmod(f"{root}/site/big.bin", 0o644)
+        http, https = free_port(), free_port()
+        with open(f"{root}/nginx.conf", "w") as f:
+            f.write(NGINX_CONF.format(root=root, http=http, https=https))
+        nginx = subprocess.Popen([shutil.which("nginx") or "/usr/sbin/nginx", "-c", f"{root}/nginx.conf",
+                                  "-p", root], stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+        env = dict(os.environ, HOME=f"{root}/home", XDG_CONFIG_HOME=f"{root}/home/.config",
+                   XDG_DATA_HOME=f"{root}/home/.local/share", XDG_RUNTIME_DIR=f"{root}/home",
+                   ZYVO_MACHINE_ROOT=f"{root}/machine", TMPDIR=f"{root}/tmp", SSL_CERT_FILE=f"{root}/ca.pem",
+                   ZYVO_UI="headless")
+        env.pop("http_proxy", None), env.pop("https_proxy", None)
+        run([mivora, "register", "--user"], env=env)
+
+        print(f"file: {args.size / (1 << 20):.0f} MiB, {args.rounds} rounds, best of each")
+        for scheme, port in (("http", http), ("https", https)):
+            url = f"{scheme}://127.0.0.1:{port}/big.bin"
+            curl_cmd = ["curl", "-s", "-o", f"{root}/out/curl.bin", "--cacert", f"{root}/ca.pem", url]
+            mivora_cmd = [mivora, "download", url, f"{root}/out/mivora.bin"]
+            best_curl = best_mivora = float("inf")
+            for _ in range(args.rounds):
+                best_curl = min(best_curl, timed(curl_cmd, env))
+                best_mivora = min(best_mivora, timed(mivora_cmd, env))
+            peak = peak_memory_kib(mivora_cmd, env)
+            same = subprocess.run(["cmp", "-s", f"{root}/site/big.bin", f"{root}/out/mivora.bin"]).returncode == 0
+            print(f"{scheme:5}  curl {best_curl:6.2f} s   mivora {best_mivora:6.2f} s   "
+                  f"ratio {best_mivora / best_curl:5.3f}   mivora peak RSS {peak / 1024:5.1f} MiB   "
+                  f"file {'identical' if same else 'DIFFERS'}")
+        nginx.terminate()
+        nginx.wait()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
