@@ -4,6 +4,8 @@
 #include <cwctype>
 
 #include "ZYVOLocale.h"
+#include "frame/resource_module.h"
+#include "resource_ids.h"
 #include "zyvo/locale.h"
 
 namespace mivora::transfer {
@@ -169,6 +171,19 @@ std::u16string FormatGroupedNumber(LONG n, const LocaleSeparators& separators) {
 }
 
 std::u16string FormatGroupedNumber(LONG n) { return FormatGroupedNumber(n, UserLocaleSeparators()); }
+
+std::u16string FormatRemainingTime(LONG secondsToGo, LONG bytesPerSecond) {
+  if (secondsToGo <= 0) return {};
+  const long hours = secondsToGo / 3600;
+  const long minutes = secondsToGo % 3600 / 60;
+  const long seconds = secondsToGo % 60;
+  const long kilobytesPerSecond = bytesPerSecond / 1024;
+  if (secondsToGo >= 3600) {
+    return FormatIntegers(LoadResString(IDS_REMAINING_HOURS), {hours, minutes, seconds, kilobytesPerSecond});
+  }
+  if (secondsToGo < 60) return FormatIntegers(LoadResString(IDS_REMAINING_SECONDS), {seconds, kilobytesPerSecond});
+  return FormatIntegers(LoadResString(IDS_REMAINING_MINUTES), {minutes, seconds, kilobytesPerSecond});
+}
 
 std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list<long> values) {
   std::u16string output;

@@ -1,6 +1,7 @@
 // Text helpers of the progress displays: a locale-aware mask formatter, a
-// thousands-grouped number, and the filling of printf-style string
-// templates of integers. None keeps state.
+// thousands-grouped number, a remaining-time text, and the filling of the
+// printf-style string templates that text is made from (message-style
+// templates: frame/message_text.h). None keeps state.
 #pragma once
 
 #include <initializer_list>
@@ -47,6 +48,11 @@ std::u16string FormatWithMask(std::u16string_view input, std::u16string_view mas
 // not a grouped number.
 std::u16string FormatGroupedNumber(LONG n, const LocaleSeparators& separators);
 std::u16string FormatGroupedNumber(LONG n);
+
+// "About 1h 0m 0s remaining at 2 kbps" and its shorter forms (string
+// resources 102, 103, 104 of the component library), the rate in units of
+// 1,024 bytes per second; empty when secondsToGo <= 0.
+std::u16string FormatRemainingTime(LONG secondsToGo, LONG bytesPerSecond);
 
 // Fills a printf-style template of integers: each "%d", "%i", "%ld" or "%li"
 // takes the next value, "%%" is one percent sign. Any other conversion, and

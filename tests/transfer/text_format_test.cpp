@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
 
-#include "child_process.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
 
@@ -124,17 +125,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatGroupedNumberTest,
                                            GroupCase{2147483647, "2,147,483,647", "2.147.483.647"}));
 
 // The user locale is process-wide and settled once, so each locale is tried
-// in a child process of its own, in a throw-away profile.
-int GroupedInLocale(const char* locale, const std::u16string& expected) {
-  zyvo::testing::TempProfile profile;
-  profile.Set("LC_ALL", locale);
-  return zyvo::testing::RunInChild([&] { return FormatGroupedNumber(1234567) == expected ? 0 : 1; });
+// in a fresh run of this program (a death test in the threadsafe style
+// re-executes it), which prints what it made.
+TEST(FormatGroupedNumber, UsesTheUserLocalesThousandsSeparator) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* locale;
+    const char* grouped;
+  };
+  for (const Case& c : {Case{"en_US.UTF-8", "1,234,567"}, Case{"de_DE.UTF-8", "1\\.234\\.567"}}) {
+    zyvo::testing::TempProfile profile;
+    profile.Set("LC_ALL", c.locale);
+    EXPECT_EXIT(
+        {
+          std::fputs(Utf8(FormatGroupedNumber(1234567)).c_str(), stderr);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), c.grouped)
+        << c.locale;
+  }
 }
 
-TEST(FormatGroupedNumber, UsesTheUserLocalesThousandsSeparator) {
-  EXPECT_EQ(GroupedInLocale("en_US.UTF-8", u"1,234,567"), 0);
-  EXPECT_EQ(GroupedInLocale("de_DE.UTF-8", u"1.234.567"), 0);
+struct RemainingCase {
+  LONG secondsToGo;
+  LONG bytesPerSecond;
+  const char* expected;
+};
+
+void PrintTo(const RemainingCase& c, std::ostream* out) { *out << c.secondsToGo << " s at " << c.bytesPerSecond << " B/s"; }
+
+// The texts are string resources of the library in its built-in language.
+class FormatRemainingTimeTest : public ::testing::TestWithParam<RemainingCase> {
+ protected:
+  FormatRemainingTimeTest() { profile_.Set("LC_ALL", "en_US.UTF-8"); }
+
+  zyvo::testing::TempProfile profile_;
+};
+
+TEST_P(FormatRemainingTimeTest, ChoosesTheFormOfTheDuration) {
+  const RemainingCase& c = GetParam();
+  EXPECT_EQ(Utf8(FormatRemainingTime(c.secondsToGo, c.bytesPerSecond)), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatRemainingTimeTest,
+    ::testing::Values(RemainingCase{59, 2048, "About 59 seconds remaining at 2 kbps"},
+                      RemainingCase{60, 2048, "About 1m 0 seconds remaining at 2 kbps"},
+                      RemainingCase{3600, 2048, "About 1h 0m 0s remaining at 2 kbps"},
+                      RemainingCase{1, 1023, "About 1 seconds remaining at 0 kbps"},
+                      RemainingCase{3599, 1048576, "About 59m 59 seconds remaining at 1024 kbps"},
+                      RemainingCase{90061, 5000, "About 25h 1m 1s remaining at 4 kbps"},
+                      RemainingCase{0, 2048, ""}, RemainingCase{-1, 2048, ""}));
 
 // A template and what it becomes.
 struct TemplateCase {
