@@ -1,0 +1,90 @@
+#include "net/post_multipart.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string_view>
+
+#include "net/post_request.h"
+#include "net/reply_scanner.h"
+#include "runtime/utf.h"
+#include "ui/message_box.h"
+
+namespace mivora::net {
+namespace {
+
+constexpr DWORD kReadSize = 1023;
+
+bool IsUploadableFile(const std::u16string& path) {
+  struct stat status {};
+  return stat(zyvo::Utf16ToUtf8(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::u16string FreshBoundary() {
+  GUID guid{};
+  CoCreateGuid(&guid);
+  char16_t text[39];
+  StringFromGUID2(guid, text, 39);
+  return text;
+}
+
+// The reply body as text; reading stops at its end or at the first failed read.
+std::u16string ReadReply(HINTERNET request) {
+  std::string bytes;
+  char buffer[kReadSize];
+  DWORD received = 0;
+  while (InternetReadFile(request, buffer, kReadSize, &received) && received > 0) bytes.append(buffer, received);
+  return zyvo::Utf8ToUtf16(bytes);
+}
+
+struct UploadReply {
+  std::u16string itemId, message, success;
+  bool error = false;
+  bool ReportsFailure() const { return error || ReplyKeyEquals(success, u"false"); }
+};
+
+UploadReply ScanUploadReply(std::u16string_view text) {
+  UploadReply reply;
+  for (const ReplyPair& pair : ScanJsonPairs(BlankQuotesAndBrackets(text))) {
+    if (ReplyKeyEquals(pair.key, u"id")) reply.itemId = pair.value;
+    else if (ReplyKeyEquals(pair.key, u"message")) reply.message = pair.value;
+    else if (ReplyKeyEquals(pair.key, u"success")) reply.success = pair.value;
+    else if (ReplyKeyEquals(pair.key, u"error")) reply.error = true;
+  }
+  return reply;
+}
+
+}  // namespace
+
+int PostMultipartForm(const WebContext& context, transfer::CWinInetCallback* sink, const std::u16string& agent,
+                      const std::u16string& url, const std::u16string& referer, const std::u16string& filePath,
+                      const MultipartBodyWriter& writeBody, std::u16string& message, std::u16string& itemId) {
+  if (!IsUploadableFile(filePath)) return PostMultipartMissingFile;
+  if (BreaksHeaderLine(referer)) return PostMultipartFailed;
+  PostRequest post;
+  {
+    std::optional<zyvo::ui::WaitCursor> waiting;
+    if (sink) waiting.emplace();
+    if (const std::optional<int> failed = OpenPostRequest(context, PostKind::Multipart, agent, url, post))
+      return *failed;
+  }
+
+  UploadReply reply;
+  const int result = [&] {
+    const std::u16string boundary = FreshBoundary();
+    const std::u16string headers =
+        u"Content-Type: multipart/form-data; Charset=UTF-8; boundary=" + boundary + u"\r\nReferer:" + referer + u"\r\n";
+    if (!HttpAddRequestHeaders(post.request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                               HTTP_ADDREQ_FLAG_ADD))
+      return static_cast<int>(PostMultipartFailed);
+    const int written = writeBody(post.request.get(), sink, boundary);
+    if (written != PostMultipartDone) return written;
+    reply = ScanUploadReply(ReadReply(post.request.get()));
+    return static_cast<int>(reply.ReportsFailure() ? PostMultipartRefused : PostMultipartDone);
+  }();
+  message = reply.message;
+  itemId = reply.itemId;
+  return result;
+}
+
+}  // namespace mivora::net
