@@ -94,7 +94,7 @@ DWORD Exchange::Start(const ExchangeSetup& setup) {
 
 void Exchange::NoteFailure(std::string text) { errorText_ = std::move(text); }
 
-void Exchange::Pump(bool wait) {
+void Exchange::Perform() {
   int running = 0;
   curl_multi_perform(multi_, &running);
   int queued = 0;
@@ -104,15 +104,18 @@ void Exchange::Pump(bool wait) {
     result_ = message->data.result;
     if (result_ != CURLE_OK) NoteFailure(errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result_));
   }
-  if (!ended_ && wait) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+}
+
+void Exchange::WaitForWork() {
+  if (!ended_ && !receivePaused_ && !sendPaused_) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
 }
 
 template <typename Ready>
 void Exchange::DriveUntil(Ready ready) {
   while (active_ && !ready() && !ended_) {
-    Pump(false);
+    Perform();
     if (ready() || ended_) return;
-    Pump(true);
+    WaitForWork();
   }
 }
 
@@ -202,8 +205,8 @@ DWORD Exchange::Read(char* buffer, std::size_t size, std::size_t& got) {
       ResumeReceiving();
       continue;
     }
-    Pump(false);
-    if (room_ > 0 && !ended_) Pump(true);
+    Perform();
+    if (room_ > 0) WaitForWork();
   }
   got = size - room_;
   target_ = nullptr;
@@ -248,8 +251,8 @@ DWORD Exchange::AwaitBodyWanted() {
 DWORD Exchange::Flush() {
   while (active_ && stagedOffset_ < staged_.size() && !ended_) {
     if (sendPaused_) ResumeSending();
-    Pump(false);
-    if (stagedOffset_ < staged_.size() && !ended_) Pump(true);
+    Perform();
+    if (stagedOffset_ < staged_.size()) WaitForWork();
   }
   if (stagedOffset_ < staged_.size()) return EndError();
   staged_.clear();

@@ -90,9 +90,11 @@ class Exchange {
   std::size_t GiveBody(char* buffer, std::size_t size);
 
   DWORD Configure(const ExchangeSetup& setup);
-  // One round of work: lets curl run, notes the end of the transfer, and
-  // waits for the sockets (at most a second) when asked and not ended.
-  void Pump(bool wait);
+  // Lets curl do what it can now and notes the end of the transfer.
+  void Perform();
+  // Waits (at most a second) until the sockets or curl's timers want work.
+  // Never while a direction is paused: curl does not watch it then.
+  void WaitForWork();
   template <typename Ready>
   void DriveUntil(Ready ready);
   void ResumeReceiving();
