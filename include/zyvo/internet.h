@@ -25,8 +25,8 @@
 // Proxies: INTERNET_OPEN_TYPE_PRECONFIG takes the user's environment:
 // http_proxy for http addresses, https_proxy (or HTTPS_PROXY) for https ones,
 // no_proxy (or NO_PROXY) a comma-separated list of host names, domain
-// suffixes (with or without a leading dot) and IP addresses that go direct,
-// or "*" for all. Proxy credentials (INTERNET_OPTION_PROXY_USERNAME and
+// suffixes (with or without a leading dot) and IP addresses (matching only
+// themselves) that go direct, or "*" for all. Proxy credentials (INTERNET_OPTION_PROXY_USERNAME and
 // _PASSWORD, set on a request) are offered with Basic authentication and only
 // to the proxy that the request's own address goes through. When a request
 // sent with credentials gets an answer other than 407, the session remembers
@@ -115,7 +115,7 @@ ZYVO_API DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD
 ZYVO_API BOOL InternetGetLastResponseInfo(LPDWORD error, LPWSTR buffer, LPDWORD length);
 
 // Sessions. accessType: PRECONFIG (the environment's proxies, above) or
-// DIRECT; proxy and proxyBypass must be null, flags 0. agent (may be null:
+// DIRECT; proxy and proxyBypass must be null or empty, flags 0. agent (may be null:
 // no User-Agent) is sent as User-Agent by every request of the session.
 inline constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0;
 inline constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;
@@ -271,8 +271,8 @@ ZYVO_API BOOL InternetCanonicalizeUrl(LPCWSTR url, LPWSTR buffer, LPDWORD length
 // on the path. nPort is the given port or the scheme's default; nScheme is
 // HTTP, HTTPS or UNKNOWN (other schemes crack too). urlLength 0 means
 // null-terminated; flags must be 0; dwStructSize must be sizeof(URL_COMPONENTS).
-// No "scheme:": ERROR_INTERNET_UNRECOGNIZED_SCHEME; no host or a bad port:
-// ERROR_INTERNET_INVALID_URL.
+// No "scheme:": ERROR_INTERNET_UNRECOGNIZED_SCHEME; an http or https URL
+// without a host, or a port that is not 1 to 65535: ERROR_INTERNET_INVALID_URL.
 enum INTERNET_SCHEME : int {
   INTERNET_SCHEME_UNKNOWN = -1,
   INTERNET_SCHEME_HTTP = 1,
