@@ -1,5 +1,6 @@
 // Ping, trace route, speed, proxy and URL tests.
-// Its operations are not built yet: each answers E_NOTIMPL.
+// The proxy and URL tests work; ping, trace route and the speed test are not
+// built yet and answer E_NOTIMPL.
 #pragma once
 
 #include "frame/com_object.h"

@@ -1,5 +1,6 @@
 // The token service: portal and imagery tokens, stored sign-in, service addresses.
-// Its operations are not built yet: each answers E_NOTIMPL.
+// GetURI answers the service addresses; the token operations are not built
+// yet and answer E_NOTIMPL.
 #pragma once
 
 #include "frame/com_object.h"

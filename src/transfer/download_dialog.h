@@ -1,20 +1,12 @@
-// A ready-made download callback that shows the transfer progress dialog.
-// Its operations are not built yet: each answers E_NOTIMPL.
+// The DownloadDialog class: the library's progress dialog as a host's
+// IDownloadCallback, with the download animation.
 #pragma once
 
-#include "frame/com_object.h"
-#include "MivoraFileHelper.h"
+#include "transfer/transfer_dialog_callback.h"
 
 namespace mivora::transfer {
 
-class CDownloadDialog final : public frame::ComObject<CDownloadDialog, IDownloadDialog, IDownloadCallback> {
- public:
-  // IDownloadDialog
-  HRESULT put_Label(BSTR newVal) override;
-  // IDownloadCallback
-  HRESULT Start(BSTR bsURL, BSTR bsTarget, LONG lBytes) override;
-  HRESULT Finish(VARIANT_BOOL bSuccess) override;
-  HRESULT Update(LONG lBytesDownloaded, LONG lEstimatedSecondsToGo, LONG lBytesPerSecond, VARIANT_BOOL* bContinue) override;
-};
+class CDownloadDialog final : public TransferDialogCallback<CDownloadDialog, IDownloadDialog, IDownloadCallback,
+                                                            TransferAnimation::Download> {};
 
 }  // namespace mivora::transfer

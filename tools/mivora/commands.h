@@ -25,5 +25,7 @@ extern const Command kLocaleCommand;
 extern const Command kHelpFileCommand;
 extern const Command kProductsCommand;
 extern const Command kResourcesCommand;
+extern const Command kDownloadCommand;
+extern const Command kUriCommand;
 
 }  // namespace mivora

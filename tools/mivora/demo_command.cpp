@@ -1,10 +1,18 @@
-// mivora demo: a guided tour of the library in a throw-away profile of its own.
+// mivora demo: a guided tour of the library in a throw-away profile of its
+// own, against the portal emulator running inside this process.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <random>
 
 #include "cli.h"
 #include "commands.h"
-#include "register_libraries.h"
 #include "folders/throwaway_profile.h"
+#include "portal/portal_emulator.h"
+#include "register_libraries.h"
+#include "registry/reg_key.h"
+#include "runtime/utf.h"
 
 namespace mivora {
 
@@ -13,6 +21,20 @@ int ListClasses(std::ostream& out);
 namespace {
 
 void Step(const char* text) { std::cout << "\n== " << text << "\n"; }
+
+// A file of varied bytes in the emulator's site, for the download step.
+std::filesystem::path ServeSample(const zyvo::portal::PortalEmulator& portal, std::size_t size) {
+  const std::filesystem::path file = portal.SiteFolder() / "sample.bin";
+  std::ofstream out(file, std::ios::binary);
+  std::mt19937 random(42);
+  for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
+  return file;
+}
+
+bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  return std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
+}
 
 int RunDemo(const std::vector<std::string>& words) {
   const Args args(words, {}, {"keep"});
@@ -30,6 +52,32 @@ int RunDemo(const std::vector<std::string>& words) {
   Step("Creating every class by its class identifier");
   if (const int code = ListClasses(std::cout); code != kExitOk) return code;
 
+  Step("Starting the portal emulator on loopback");
+  zyvo::portal::PortalEmulator portal(zyvo::portal::PortalOptions{profile.Path("portal")});
+  std::string error;
+  if (!portal.Start(error)) {
+    std::cerr << "mivora: the portal emulator did not start: " << error << "\n";
+    return kExitFailed;
+  }
+  profile.Set("SSL_CERT_FILE", portal.CaFile().string());
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+      .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListUrl()));
+  std::cout << "listening at " << portal.HttpUrl() << " and " << portal.HttpsUrl() << "\n"
+            << "HomeServerURIFile = " << portal.ServiceListUrl() << "\n";
+
+  Step("The service addresses, from the emulator's list");
+  if (const int code = kUriCommand.run({}); code != kExitOk) return code;
+
+  Step("Downloading a file over HTTPS through the Downloader class");
+  const std::filesystem::path source = ServeSample(portal, 8u << 20);
+  const std::string target = profile.Path("tmp/sample.bin");
+  // Throttled, so the transfer runs long enough to report its progress.
+  if (const int code = kDownloadCommand.run({portal.HttpsUrl() + "/sample.bin?fault_rate=4000000", target});
+      code != kExitOk)
+    return code;
+  std::cout << (SameContents(source, target) ? "the download is identical to the emulator's file\n"
+                                             : "the download DIFFERS from the emulator's file\n");
+
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);
   if (FAILED(hr)) return ReportFailure("unregistration", hr);
@@ -41,7 +89,7 @@ int RunDemo(const std::vector<std::string>& words) {
 
 const Command kDemoCommand = {"demo",
                               "usage: mivora demo [--keep]\n  A tour of the library in a throw-away profile of its "
-                              "own (--keep: leave the profile's folder in place).\n",
+                              "own, against the portal emulator (--keep: leave the profile's folder in place).\n",
                               "a guided tour in a throw-away profile", RunDemo};
 
 }  // namespace mivora

@@ -11,7 +11,7 @@ namespace {
 const mivora::Command* const kCommands[] = {
     &mivora::kRegisterCommand, &mivora::kUnregisterCommand, &mivora::kClassesCommand, &mivora::kDemoCommand,
     &mivora::kRegCommand,      &mivora::kProductsCommand,   &mivora::kLocaleCommand,    &mivora::kHelpFileCommand,
-    &mivora::kResourcesCommand,
+    &mivora::kResourcesCommand, &mivora::kDownloadCommand,  &mivora::kUriCommand,
 };
 
 void PrintCommandList(std::ostream& out) {

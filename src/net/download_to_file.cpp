@@ -1,0 +1,204 @@
+#include "net/download_to_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "frame/message_text.h"
+#include "resource_ids.h"
+#include "frame/resource_module.h"
+#include "net/internet_handle.h"
+#include "net/proxy_authentication.h"
+#include "runtime/utf.h"
+#include "ui/dialog_window.h"
+#include "ui/message_box.h"
+#include "zyvo/clock.h"
+
+namespace mivora::net {
+namespace {
+
+constexpr DWORD kReadSize = 1023;
+constexpr double kTickSeconds = 0.25;
+constexpr double kStartSeconds = 1.5;
+
+// Seconds since the transfer's clock was started.
+class Stopwatch {
+ public:
+  Stopwatch() {
+    LARGE_INTEGER frequency{}, now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    frequency_ = static_cast<double>(frequency.QuadPart);
+    start_ = now.QuadPart;
+  }
+  double Seconds() const {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart - start_) / frequency_;
+  }
+
+ private:
+  double frequency_ = 1;
+  LONGLONG start_ = 0;
+};
+
+// The target file, created or truncated. Bytes are gathered into larger
+// writes; Flush puts everything received so far into the file.
+class TargetFile {
+ public:
+  explicit TargetFile(const std::u16string& path)
+      : fd_(open(zyvo::Utf16ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    pending_.reserve(kGather);
+  }
+  ~TargetFile() {
+    Flush();
+    if (fd_ >= 0) close(fd_);
+  }
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+
+  bool ok() const { return fd_ >= 0 && !failed_; }
+  void Append(const char* bytes, std::size_t count) {
+    pending_.insert(pending_.end(), bytes, bytes + count);
+    if (pending_.size() >= kGather) Flush();
+  }
+  void Flush() {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < pending_.size()) {
+      const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kGather = 256 * 1024;
+  int fd_;
+  bool failed_ = false;
+  std::vector<char> pending_;
+};
+
+LONG ServerContentLength(HINTERNET request) {
+  DWORD length = 0, size = sizeof length;
+  if (!HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr)) return 0;
+  return length > 0x7FFFFFFF ? 0 : static_cast<LONG>(length);
+}
+
+void ShowTokenBox(UINT textId, UINT captionId, const std::u16string& url) {
+  const std::u16string text = FormatMessageText(LoadResString(textId), {url});
+  zyvo::ui::MessageBox(nullptr, text, LoadResString(captionId), zyvo::ui::MB_ICONEXCLAMATION | zyvo::ui::MB_TOPMOST);
+}
+void ShowAccessDeniedBox(const std::u16string& url) { ShowTokenBox(IDS_ACCESS_DENIED, IDS_AUTHORIZATION_FAILURE, url); }
+void ShowInvalidTokenBox() { ShowTokenBox(IDS_INVALID_CREDENTIALS, IDS_INVALID_TOKEN, u""); }
+
+// A refused request (403): retry with a portal token. TransferDone when the
+// new request in `request` is accepted; any other result ends the transfer.
+TransferResult RetryWithToken(const WebContext& context, HINTERNET session, InternetHandle& request,
+                              const std::u16string& url, std::u16string& referer, bool allowHttpsRedirect) {
+  int result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
+  if (result == TransferInvalidToken) {
+    // The remembered token was refused: forget it, so the token service asks the user.
+    ForgetCachedToken(context);
+    result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
+    if (result == TransferDone) return TransferDone;
+    ForgetCachedToken(context);
+    if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
+    if (result == TransferInvalidToken) ShowInvalidTokenBox();
+    return static_cast<TransferResult>(result);
+  }
+  if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
+  return static_cast<TransferResult>(result);
+}
+
+// Progress of one transfer and the rules of its ticks.
+struct Progress {
+  LONG total = -1;
+  LONG bytesDone = 0;
+  LONG secondsToGo = -1;
+  LONG bytesPerSecond = 0;
+  double lastTick = 0;
+  bool started = false;
+};
+
+}  // namespace
+
+TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallback* callback,
+                              const std::u16string& agent, std::u16string& url, const std::u16string& referer,
+                              LONG size, const std::u16string& targetFile, LONG* elapsedMs,
+                              bool allowHttpsRedirect) {
+  // Open the session and the request.
+  const InternetHandle session(InternetOpen(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) return TransferFailed;
+  const std::u16string requestedUrl = url;
+  std::u16string requestReferer = referer;
+  InternetHandle request(OpenUrl(context, session.get(), url, requestReferer, allowHttpsRedirect));
+  if (!request) return TransferFailed;
+
+  // The reply's status decides what happens next.
+  DWORD status = StatusOf(request.get());
+  if (status == 407 && !ResolveProxyAuthentication(context, request.get(), status, false)) return TransferFailed;
+  if (status == 403) {
+    const TransferResult retried =
+        RetryWithToken(context, session.get(), request, requestedUrl, requestReferer, allowHttpsRedirect);
+    if (retried != TransferDone) return retried;
+  }
+  if (status == 404) return TransferNotFound;
+
+  // Every other status is a reply whose body is wanted.
+  Progress progress;
+  if (size > 0) {
+    progress.total = size;
+  } else if (const LONG announced = ServerContentLength(request.get()); announced > 0) {
+    progress.total = announced;
+  }
+  const Stopwatch clock;
+  TargetFile target(targetFile);
+  if (!target.ok()) return TransferFailed;
+
+  // Ends the transfer: what arrived is in the file, Finish tells a started callback.
+  const auto end = [&](TransferResult result) {
+    target.Flush();
+    if (result == TransferDone && !target.ok()) result = TransferFailed;
+    if (progress.started && callback) callback->Finish(result == TransferDone);
+    if (result == TransferDone && elapsedMs) *elapsedMs = static_cast<LONG>(clock.Seconds() * 1000);
+    return result;
+  };
+
+  char buffer[kReadSize];
+  progress.lastTick = clock.Seconds();
+  for (;;) {
+    DWORD received = 0;
+    if (!InternetReadFile(request.get(), buffer, kReadSize, &received)) return end(TransferFailed);
+    if (received == 0) return end(TransferDone);
+    target.Append(buffer, received);
+    if (!target.ok()) return end(TransferFailed);
+    progress.bytesDone += static_cast<LONG>(received);
+    const double elapsed = clock.Seconds();
+    if (elapsed - progress.lastTick <= kTickSeconds) continue;
+
+    // A progress tick: at most four a second.
+    progress.lastTick = elapsed;
+    progress.bytesPerSecond = static_cast<LONG>(progress.bytesDone / elapsed);
+    if (progress.total > 0 && progress.bytesPerSecond > 0)
+      progress.secondsToGo =
+          static_cast<LONG>(static_cast<double>(progress.total - progress.bytesDone) / progress.bytesPerSecond);
+    bool continueTransfer = true;
+    if (elapsed > kStartSeconds && !progress.started) {
+      if (callback) callback->Start(url, targetFile, progress.total);
+      progress.started = true;
+    }
+    if (callback && progress.started)
+      callback->Update(progress.bytesDone, progress.secondsToGo, progress.bytesPerSecond, continueTransfer);
+    zyvo::ui::DispatchOnePendingMessage();
+    if (!continueTransfer) return end(TransferCancelled);
+  }
+}
+
+}  // namespace mivora::net

@@ -1,0 +1,101 @@
+#include "net/service_uri_list.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdio>
+
+#include "files/temp_files.h"
+#include "net/download_to_file.h"
+#include "net/web_address.h"
+#include "net/web_context.h"
+#include "registry/reg_key.h"
+#include "runtime/utf.h"
+
+namespace mivora::net {
+namespace {
+
+std::array<std::u16string, kServiceUriSlotCount> slots;
+
+// The slots' elements, in the order they are looked up.
+struct SlotPath {
+  ServiceUriSlot slot;
+  const char* xpath;
+};
+constexpr SlotPath kSlotPaths[] = {
+    {kUriBase, "//MivoraOnlineURIList/Base"},
+    {kUriSecure, "//MivoraOnlineURIList/Secure"},
+    {kUriBingAdaptor, "//MivoraOnlineURIList/BingAdaptor"},
+    {kUriUpdate, "//MivoraOnlineURIList/Update"},
+    {kUriPingTest, "//MivoraOnlineURIList/PingTest"},
+    {kUriSpeedTest, "//MivoraOnlineURIList/SpeedTest"},
+    {kUriBasemapQuery, "//MivoraOnlineURIList/BasemapQuery"},
+};
+
+constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
+constexpr std::size_t kLocationLimit = 1024;
+
+// "HomeServerURIFile" from the machine hive, else the user hive, else the default.
+std::u16string ListLocation() {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    const zyvo::RegKey key = zyvo::RegKey::Open(root, kSignInKey);
+    if (!key) continue;
+    if (std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile")) {
+      if (location->size() > kLocationLimit) location->resize(kLocationLimit);
+      return *location;
+    }
+  }
+  return DefaultServiceUriListLocation();
+}
+
+// Downloads a web location into a temporary file; empty when nothing arrived.
+std::string DownloadList(const std::u16string& location) {
+  const std::string file = zyvo::files::MakeTempFile("url");
+  if (file.empty()) return "";
+  std::u16string url = location;
+  const std::u16string agent = u"Mivora URI Download Build " + zyvo::Utf8ToUtf16(MIVORA_BUILD_VERSION);
+  DownloadToFile(MakeWebContext(), nullptr, agent, url, u"", 0, zyvo::Utf8ToUtf16(file), nullptr, false);
+  if (std::FILE* probe = std::fopen(file.c_str(), "rb")) {
+    std::fclose(probe);
+    return file;
+  }
+  return "";
+}
+
+}  // namespace
+
+const char16_t* DefaultServiceUriListLocation() { return u"" ZYVO_DEFAULT_URI_LIST; }
+
+void LoadServiceUriList() {
+  if (!slots[kUriBase].empty()) return;
+  const std::u16string location = ListLocation();
+
+  std::string temporaryFile;
+  std::string path;
+  if (IsWebAddress(location)) {
+    temporaryFile = DownloadList(location);
+    if (temporaryFile.empty()) return;
+    path = temporaryFile;
+  } else {
+    path = zyvo::Utf16ToUtf8(location);
+  }
+
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
+  if (parsed) {
+    const pugi::xml_node root = document.document_element();
+    for (const SlotPath& entry : kSlotPaths) {
+      const pugi::xml_node node = root.select_node(entry.xpath).node();
+      if (node && node.first_child()) slots[entry.slot] = zyvo::Utf8ToUtf16(node.first_child().value());
+    }
+  }
+  if (!temporaryFile.empty()) std::remove(temporaryFile.c_str());
+}
+
+bool GetServiceUri(int slot, std::u16string& uri) {
+  if (slot < 0 || slot >= kServiceUriSlotCount) return false;
+  uri = slots[slot];
+  return true;
+}
+
+}  // namespace mivora::net

@@ -1,0 +1,82 @@
+#include "terminal_progress.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace mivora {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) { interrupted = true; }
+
+std::string Amount(double bytes) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB"};
+  int unit = 0;
+  while (bytes >= 1024 && unit < 3) bytes /= 1024, ++unit;
+  char text[32];
+  std::snprintf(text, sizeof text, unit ? "%.1f %s" : "%.0f %s", bytes, units[unit]);
+  return text;
+}
+
+std::string Bar(double fraction) {
+  constexpr int kWidth = 24;
+  const int filled = static_cast<int>(fraction * kWidth);
+  return "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "]";
+}
+
+}  // namespace
+
+TerminalProgress::TerminalProgress() : drawing_(isatty(STDERR_FILENO)) {
+  interrupted = false;
+  std::signal(SIGINT, OnInterrupt);
+}
+
+TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
+
+HRESULT TerminalProgress::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDownloadCallback) ? this : nullptr;
+  return *ppv ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT TerminalProgress::Start(BSTR, BSTR, LONG lBytes) {
+  total_ = lBytes;
+  return S_OK;
+}
+
+HRESULT TerminalProgress::Update(LONG done, LONG secondsToGo, LONG bytesPerSecond, VARIANT_BOOL* bContinue) {
+  if (bContinue) *bContinue = interrupted ? VARIANT_FALSE : VARIANT_TRUE;
+  std::string line;
+  if (total_ > 0) {
+    const double fraction = static_cast<double>(done) / total_;
+    line = Bar(fraction > 1 ? 1 : fraction) + " " + std::to_string(static_cast<int>(fraction * 100)) + "%  " +
+           Amount(done) + " of " + Amount(total_);
+  } else {
+    line = Amount(done);
+  }
+  line += "  " + Amount(bytesPerSecond) + "/s";
+  if (secondsToGo >= 0) line += "  about " + std::to_string(secondsToGo) + " s left";
+  Draw(line);
+  return S_OK;
+}
+
+HRESULT TerminalProgress::Finish(VARIANT_BOOL bSuccess) {
+  if (bSuccess == VARIANT_TRUE && total_ > 0) Draw(Bar(1) + " 100%  " + Amount(total_) + " of " + Amount(total_));
+  if (drawing_ && lastWidth_) std::fputs(bSuccess == VARIANT_TRUE ? "\n" : "  cancelled\n", stderr);
+  return S_OK;
+}
+
+void TerminalProgress::Draw(const std::string& line) {
+  if (!drawing_) return;
+  const std::size_t pad = lastWidth_ > line.size() ? lastWidth_ - line.size() : 0;
+  std::fprintf(stderr, "\r%s%s", line.c_str(), std::string(pad, ' ').c_str());
+  std::fflush(stderr);
+  lastWidth_ = line.size();
+}
+
+}  // namespace mivora
