@@ -1,14 +1,170 @@
 #include "signin/nubo_sign_on.h"
 
+#include <ctime>
+
 #include "frame/class_table.h"
 #include "net/service_uri_list.h"
+#include "net/web_context.h"
+#include "signin/portal_token_request.h"
+#include "signin/sign_in_form.h"
+#include "signin/stored_sign_in.h"
 
 namespace mivora::signin {
+namespace {
 
-HRESULT CNuboSignOn::GetToken(LONG hParentHWND, zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration, BSTR* bsMessage) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::GetTokenWithCredentials(LONG hParentHWND, zyvoNuboTokenOption eTokenKind, BSTR bsUsername, BSTR bsPassword, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration, BSTR* bsMessage) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::SignOut(zyvoNuboTokenOption eTokenKind) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::GetCurrentToken(zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration) { return E_NOTIMPL; }
+// Frees what an in/out string held and gives it a copy of text (null when
+// text is empty).
+HRESULT Replace(BSTR* slot, const std::u16string& text) {
+  SysFreeString(*slot);
+  *slot = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return text.empty() || *slot ? S_OK : E_OUTOFMEMORY;
+}
+
+std::u16string TextOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
+
+VARIANT_BOOL VariantBoolOf(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+}  // namespace
+
+CNuboSignOn::CNuboSignOn() : credentialKey_(net::MakeWebContext().credentialKey) {
+  LoadTokenCache(credentialKey_, session_);
+}
+
+bool CNuboSignOn::HasValidToken() {
+  if (session_.token.empty()) return false;
+  if (session_.expiration != 0 && std::time(nullptr) <= session_.expiration) return true;
+  EndSession();
+  return false;
+}
+
+void CNuboSignOn::EndSession() {
+  session_.token.clear();
+  session_.referer.clear();
+  session_.expiration = 0;
+  autoSign_ = rememberPassword_ = rememberName_ = false;
+  SaveTokenCache(credentialKey_, session_);
+}
+
+void CNuboSignOn::SaveSettings() const {
+  SaveStoredSignIn(credentialKey_,
+                   StoredSignIn{session_.userName, session_.password, rememberName_, rememberPassword_, autoSign_});
+}
+
+void CNuboSignOn::TakeToken(const SignInForm& form) {
+  session_.token = form.token;
+  session_.referer = form.referer;
+  session_.expiration = form.expiration;
+}
+
+HRESULT CNuboSignOn::HandOutToken(BSTR* token, BSTR* referer, LONG* expiration) const {
+  if (FAILED(Replace(token, session_.token)) || FAILED(Replace(referer, session_.referer))) return E_OUTOFMEMORY;
+  *expiration = session_.expiration;
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::GetPortalToken(LONG parentWindow, std::u16string& message) {
+  message.clear();
+  if (HasValidToken()) return S_OK;
+  EndSession();
+  const StoredSignIn stored = LoadStoredSignIn(credentialKey_);
+  session_.userName = stored.userName;
+  session_.password = stored.password;
+  rememberName_ = stored.rememberName;
+  rememberPassword_ = stored.rememberPassword;
+  autoSign_ = stored.automatic;
+
+  const net::WebContext context{credentialKey_};
+  SignInForm form;
+  form.userName = session_.userName;
+  form.password = session_.password;
+  form.rememberName = rememberName_;
+  form.rememberPassword = rememberPassword_;
+  form.autoSign = autoSign_;
+  form.referer = MakeReferer();
+  if (autoSign_ && form.RequestToken(context)) TakeToken(form);
+  message = form.message;
+
+  if (session_.token.empty()) {
+    if (ShowSignInDialog(parentWindow, form) == SignInDialogResult::SignedIn) {
+      EndSession();
+      session_.userName = form.userName;
+      session_.password = form.password;
+      rememberName_ = form.rememberName;
+      rememberPassword_ = form.rememberPassword;
+      autoSign_ = form.autoSign && rememberName_ && rememberPassword_;
+      TakeToken(form);
+      SaveSettings();
+    } else if (form.forgetMe) {
+      EndSession();
+      SaveSettings();
+    }
+    message = form.message;
+  }
+  if (session_.token.empty()) return message.empty() ? S_FALSE : E_FAIL;
+  SaveTokenCache(credentialKey_, session_);
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::GetPortalTokenWithCredentials(const std::u16string& userName, const std::u16string& password,
+                                                   std::u16string& message) {
+  message.clear();
+  if (!session_.userName.empty() && session_.userName != userName) SignOut(zyvoNuboTokenOptionNubo);
+  if (!session_.password.empty() && session_.password != password) SignOut(zyvoNuboTokenOptionNubo);
+  if (HasValidToken()) return S_OK;
+
+  SignInForm form;
+  form.userName = userName;
+  form.password = password;
+  form.referer = MakeReferer();
+  if (!form.RequestToken(net::WebContext{credentialKey_})) {
+    message = form.message;
+    return E_FAIL;
+  }
+  session_.userName = userName;
+  session_.password = password;
+  TakeToken(form);
+  SaveTokenCache(credentialKey_, session_);
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::GetToken(LONG hParentHWND, zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer,
+                              LONG* lExpiration, BSTR* bsMessage) {
+  if (eTokenKind == zyvoNuboTokenOptionMSVE) return E_NOTIMPL;
+  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
+  std::u16string message;
+  const HRESULT hr = GetPortalToken(hParentHWND, message);
+  if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
+  return hr == S_OK ? HandOutToken(bsToken, bsReferer, lExpiration) : hr;
+}
+
+HRESULT CNuboSignOn::GetTokenWithCredentials(LONG, zyvoNuboTokenOption eTokenKind, BSTR bsUsername,
+                                             BSTR bsPassword, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration,
+                                             BSTR* bsMessage) {
+  if (eTokenKind == zyvoNuboTokenOptionMSVE) return E_NOTIMPL;
+  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
+  std::u16string message;
+  const HRESULT hr = GetPortalTokenWithCredentials(TextOf(bsUsername), TextOf(bsPassword), message);
+  if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
+  return hr == S_OK ? HandOutToken(bsToken, bsReferer, lExpiration) : hr;
+}
+
+HRESULT CNuboSignOn::SignOut(zyvoNuboTokenOption eTokenKind) {
+  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  EndSession();
+  StoreAutoSignOff();
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::GetCurrentToken(zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer,
+                                     LONG* lExpiration) {
+  if (eTokenKind == zyvoNuboTokenOptionMSVE) return E_NOTIMPL;
+  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (!bsToken || !bsReferer || !lExpiration) return E_POINTER;
+  return HasValidToken() ? HandOutToken(bsToken, bsReferer, lExpiration) : E_FAIL;
+}
+
 HRESULT CNuboSignOn::GetURI(zyvoMivoraOnlineUri eUriKind, BSTR* bsURI) {
   // The kinds callers may ask for, and the slot each reads; the imagery
   // adaptor's slot is not exposed.
@@ -23,15 +179,50 @@ HRESULT CNuboSignOn::GetURI(zyvoMivoraOnlineUri eUriKind, BSTR* bsURI) {
   std::u16string uri;
   for (const auto& exposed : kExposed)
     if (exposed.kind == eUriKind) net::GetServiceUri(exposed.slot, uri);
-  SysFreeString(*bsURI);
-  *bsURI = uri.empty() ? nullptr : SysAllocStringLen(uri.data(), static_cast<UINT>(uri.size()));
-  return uri.empty() || *bsURI ? S_OK : E_OUTOFMEMORY;
+  return Replace(bsURI, uri);
 }
-HRESULT CNuboSignOn::GetSignedInUser(zyvoNuboTokenOption eTokenKind, BSTR* bsUser, BSTR* bsPassword) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::GetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR* bsUser, BSTR* bsPassword, VARIANT_BOOL* bRememberName, VARIANT_BOOL* bRememberPassword, VARIANT_BOOL* bSignInAutomatically) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::SetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR bsUser, BSTR bsPassword, VARIANT_BOOL bRememberName, VARIANT_BOOL bRememberPassword, VARIANT_BOOL bSignInAutomatically) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::GetProxyCredentials(BSTR* bsProxyUser, BSTR* bsProxyPassword) { return E_NOTIMPL; }
-HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption eTokenKind, BSTR bsStyle, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration, BSTR* bsImageUrl) { return E_NOTIMPL; }
+
+HRESULT CNuboSignOn::GetSignedInUser(zyvoNuboTokenOption eTokenKind, BSTR* bsUser, BSTR* bsPassword) {
+  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (!bsUser || !bsPassword) return E_POINTER;
+  if (!HasValidToken()) return E_FAIL;
+  if (FAILED(Replace(bsUser, session_.userName)) || FAILED(Replace(bsPassword, session_.password)))
+    return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::GetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR* bsUser, BSTR* bsPassword,
+                                     VARIANT_BOOL* bRememberName, VARIANT_BOOL* bRememberPassword,
+                                     VARIANT_BOOL* bSignInAutomatically) {
+  if (!bsUser || !bsPassword || !bRememberName || !bRememberPassword || !bSignInAutomatically) return E_POINTER;
+  if (eTokenKind != zyvoNuboTokenOptionNubo) {
+    *bRememberName = *bRememberPassword = *bSignInAutomatically = VARIANT_FALSE;
+    return E_INVALIDARG;
+  }
+  const StoredSignIn stored = LoadStoredSignIn(credentialKey_);
+  if (FAILED(Replace(bsUser, stored.userName)) || FAILED(Replace(bsPassword, stored.password))) return E_OUTOFMEMORY;
+  *bRememberName = VariantBoolOf(stored.rememberName);
+  *bRememberPassword = VariantBoolOf(stored.rememberPassword);
+  *bSignInAutomatically = VariantBoolOf(stored.automatic);
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::SetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR bsUser, BSTR bsPassword,
+                                     VARIANT_BOOL bRememberName, VARIANT_BOOL bRememberPassword,
+                                     VARIANT_BOOL bSignInAutomatically) {
+  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  session_.userName = TextOf(bsUser);
+  session_.password = TextOf(bsPassword);
+  rememberName_ = bRememberName == VARIANT_TRUE;
+  rememberPassword_ = bRememberPassword == VARIANT_TRUE;
+  autoSign_ = bSignInAutomatically == VARIANT_TRUE;
+  SaveSettings();
+  return S_OK;
+}
+
+HRESULT CNuboSignOn::GetProxyCredentials(BSTR*, BSTR*) { return E_NOTIMPL; }
+
+HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption, BSTR, BSTR*, BSTR*, LONG*, BSTR*) { return E_NOTIMPL; }
 
 }  // namespace mivora::signin
 

@@ -27,5 +27,8 @@ extern const Command kProductsCommand;
 extern const Command kResourcesCommand;
 extern const Command kDownloadCommand;
 extern const Command kUriCommand;
+extern const Command kSignInCommand;
+extern const Command kSignOutCommand;
+extern const Command kTokenCommand;
 
 }  // namespace mivora

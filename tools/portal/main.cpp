@@ -2,6 +2,10 @@
 // trying clients by hand.
 //
 //   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
+//                 [--account NAME:PASSWORD]...
+//
+// The token service knows the accounts given (repeat --account for more);
+// without any, the demo account "demo" with the password "demo-password".
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
 // (whole, at once), the lines
@@ -22,11 +26,13 @@
 #include "mivora/cli.h"
 #include "portal/file_output.h"
 #include "portal/portal_emulator.h"
+#include "portal/token_service.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n";
+    "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n"
+    "                     [--account NAME:PASSWORD]...\n";
 
 int PortOption(const mivora::Args& args, const std::string& name) {
   const std::optional<std::string> text = args.Option(name);
@@ -43,6 +49,31 @@ int PortOption(const mivora::Args& args, const std::string& name) {
   return port;
 }
 
+// Removes every "--account NAME:PASSWORD" (or "--account=...") from words:
+// the only option that may be repeated.
+std::vector<zyvo::portal::PortalAccount> TakeAccounts(std::vector<std::string>& words) {
+  std::vector<zyvo::portal::PortalAccount> accounts;
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::optional<std::string> value;
+    if (words[i] == "--account") {
+      if (i + 1 == words.size()) throw mivora::UsageError("--account needs NAME:PASSWORD");
+      value = words[++i];
+    } else if (words[i].starts_with("--account=")) {
+      value = words[i].substr(10);
+    } else {
+      rest.push_back(words[i]);
+      continue;
+    }
+    zyvo::portal::PortalAccount account;
+    if (!zyvo::portal::ParseAccount(*value, account)) throw mivora::UsageError("--account needs NAME:PASSWORD");
+    accounts.push_back(account);
+  }
+  words = rest;
+  if (accounts.empty()) accounts.push_back(zyvo::portal::kDemoAccount);
+  return accounts;
+}
+
 std::string ReadyLines(const zyvo::portal::PortalEmulator& portal) {
   return "http=" + portal.HttpUrl() + "\nhttps=" + portal.HttpsUrl() + "\nca=" + portal.CaFile().string() +
          "\nurilist=" + portal.ServiceListFile().string() + "\n";
@@ -53,9 +84,11 @@ std::string ReadyLines(const zyvo::portal::PortalEmulator& portal) {
 int main(int argc, char** argv) {
   zyvo::portal::PortalOptions options;
   std::optional<std::string> readyFile;
+  std::vector<zyvo::portal::PortalAccount> accounts;
   try {
-    const mivora::Args args(std::vector<std::string>(argv + 1, argv + argc),
-                            {"root", "http-port", "https-port", "ready-file"}, {});
+    std::vector<std::string> words(argv + 1, argv + argc);
+    accounts = TakeAccounts(words);
+    const mivora::Args args(words, {"root", "http-port", "https-port", "ready-file"}, {});
     args.ExpectPositional(0, 0);
     options.root = args.Option("root").value_or("");
     options.httpPort = PortOption(args, "http-port");
@@ -75,6 +108,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   zyvo::portal::PortalEmulator portal(options);
+  zyvo::portal::AddTokenService(portal, accounts);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora-portal: " << error << "\n";

@@ -1,0 +1,149 @@
+// mivora signin, signout and token: the portal session of the token service.
+#include <termios.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include "MivoraFileHelperAdmin.h"
+#include "cli.h"
+#include "commands.h"
+
+namespace mivora {
+namespace {
+
+HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) {
+  const HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
+                                      reinterpret_cast<void**>(signOn.GetAddressOf()));
+  if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
+  return hr;
+}
+
+// One line of standard input, without echo when it is a terminal.
+std::string ReadPassword() {
+  termios saved{};
+  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    std::cerr << "Password: " << std::flush;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string password;
+  std::getline(std::cin, password);
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << "\n";
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
+std::string LocalTime(LONG seconds) {
+  const std::time_t time = seconds;
+  std::tm local{};
+  char text[64] = {};
+  if (localtime_r(&time, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
+  return text;
+}
+
+// The message is the library's own text for the user: it names the user at
+// most, never the password.
+int ReportSignIn(HRESULT hr, const zyvo::Bstr& message, const std::string& user, LONG expiration) {
+  if (hr == S_FALSE) {
+    std::cerr << "mivora: sign-in cancelled\n";
+    return kExitCancelled;
+  }
+  if (FAILED(hr)) {
+    if (!message.Empty()) std::cerr << "mivora: " << message.Utf8() << "\n";
+    return ReportFailure("signing in", hr);
+  }
+  std::cout << "signed in" << (user.empty() ? "" : " as " + user) << " until " << LocalTime(expiration) << "\n";
+  return kExitOk;
+}
+
+int RunSignIn(const std::vector<std::string>& words) {
+  const Args args(words, {"user"}, {"password-stdin", "remember"});
+  args.ExpectPositional(0, 0);
+  const std::optional<std::string> user = args.Option("user");
+  if (user.has_value() != args.Flag("password-stdin"))
+    throw UsageError("--user and --password-stdin go together");
+  if (args.Flag("remember") && !user) throw UsageError("--remember needs --user");
+
+  zyvo::ComPtr<INuboSignOn> signOn;
+  HRESULT hr = CreateSignOn(signOn);
+  if (FAILED(hr)) return ReportFailure("creating the token service", hr);
+  zyvo::Bstr token, referer, message;
+  LONG expiration = 0;
+  if (!user) {
+    hr = signOn->GetToken(0, zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration, message.InOut());
+    return ReportSignIn(hr, message, "", expiration);
+  }
+  const zyvo::Bstr password(ReadPassword());
+  hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(),
+                                       token.InOut(), referer.InOut(), &expiration, message.InOut());
+  if (SUCCEEDED(hr) && args.Flag("remember")) {
+    zyvo::ComPtr<INuboSignOnAdmin> admin;
+    if (SUCCEEDED(signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))))
+      admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(), VARIANT_TRUE,
+                             VARIANT_TRUE, VARIANT_TRUE);
+  }
+  return ReportSignIn(hr, message, *user, expiration);
+}
+
+int RunSignOut(const std::vector<std::string>& words) {
+  const Args args(words, {}, {});
+  args.ExpectPositional(0, 0);
+  zyvo::ComPtr<INuboSignOn> signOn;
+  HRESULT hr = CreateSignOn(signOn);
+  if (FAILED(hr)) return ReportFailure("creating the token service", hr);
+  hr = signOn->SignOut(zyvoNuboTokenOptionNubo);
+  if (FAILED(hr)) return ReportFailure("signing out", hr);
+  std::cout << "signed out\n";
+  return kExitOk;
+}
+
+int RunToken(const std::vector<std::string>& words) {
+  const Args args(words, {}, {"show"});
+  args.ExpectPositional(0, 0);
+  zyvo::ComPtr<INuboSignOn> signOn;
+  HRESULT hr = CreateSignOn(signOn);
+  if (FAILED(hr)) return ReportFailure("creating the token service", hr);
+  zyvo::ComPtr<INuboSignOnAdmin> admin;
+  hr = signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()));
+  if (FAILED(hr)) return ReportFailure("asking for the session", hr);
+  zyvo::Bstr token, referer, user, password;
+  LONG expiration = 0;
+  if (signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration) != S_OK ||
+      admin->GetSignedInUser(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut()) != S_OK) {
+    std::cerr << "mivora: not signed in\n";
+    return kExitFailed;
+  }
+  std::cout << "user     " << user.Utf8() << "\nexpires  " << LocalTime(expiration) << "\n";
+  if (args.Flag("show")) std::cout << "token    " << token.Utf8() << "\nreferer  " << referer.Utf8() << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kSignInCommand = {
+    "signin",
+    "usage: mivora signin [--user U --password-stdin [--remember]]\n"
+    "  Signs in to the portal. With --user the password is read from standard input (without echo\n"
+    "  on a terminal; never from the command line); --remember stores name and password for\n"
+    "  automatic sign-in. Without --user: the cached session, the stored automatic sign-in, or\n"
+    "  the sign-in dialog where one can be shown.\n",
+    "sign in to the portal", RunSignIn};
+
+const Command kSignOutCommand = {"signout",
+                                 "usage: mivora signout\n  Ends the portal session and automatic sign-in.\n",
+                                 "sign out of the portal", RunSignOut};
+
+const Command kTokenCommand = {"token",
+                               "usage: mivora token [--show]\n"
+                               "  The signed-in user and the session's expiry in local time, from the cache\n"
+                               "  (no network); --show also prints the token and its referer.\n",
+                               "show the portal session", RunToken};
+
+}  // namespace mivora
