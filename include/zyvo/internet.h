@@ -52,7 +52,8 @@
 //
 // Memory: a request's body is read and written in bounded pieces; whatever
 // the size of a body, a request holds at most one received piece of up to
-// 16 KiB and 64 KiB of staged upload data.
+// 64 KiB and 64 KiB of staged upload data (larger pieces mean fewer reads of a
+// TLS connection).
 #pragma once
 
 #include <cstdarg>

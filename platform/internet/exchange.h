@@ -5,7 +5,7 @@
 // only inside its member functions (no thread of its own), and each of them
 // returns once what it waits for has happened or the transfer has ended.
 // Received body bytes go straight into the reader's buffer; of a piece that
-// does not fit, the rest (at most one piece of 16 KiB) is kept for the next
+// does not fit, the rest (at most one piece of 64 KiB) is kept for the next
 // read, and while it is kept the transfer is paused. Body bytes to send are
 // staged and handed to curl 64 KiB at a time.
 #pragma once

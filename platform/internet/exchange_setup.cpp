@@ -28,6 +28,8 @@ DWORD Exchange::Configure(const ExchangeSetup& setup) {
 
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+  // Larger pieces mean fewer TLS reads; one piece at most is held.
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
 
