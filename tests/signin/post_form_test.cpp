@@ -39,12 +39,15 @@ class RawRecorder {
   }
   ~RawRecorder() {
     shutdown(listener_, SHUT_RDWR);
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     close(listener_);
   }
   int port() const { return port_; }
-  // Valid once the client has its replies.
-  const std::vector<std::string>& requests() const { return requests_; }
+  // Once the client has its replies: waits until the last one is recorded.
+  std::vector<std::string> TakeRequests() {
+    thread_.join();
+    return requests_;
+  }
 
  private:
   std::string TakeOne() {
@@ -122,12 +125,9 @@ TEST_F(PostFormTest, ProbeThenFormWithRefererLineAndTheReplySavedWhateverItsStat
 
 TEST_F(PostFormTest, AnEmptyRefererIsSentAsAnEmptyLine) {
   const std::string reply = TempPath("reply.txt");
-  std::vector<std::string> requests;
-  {
-    RawRecorder recorder(2);
-    ASSERT_EQ(Post("http://127.0.0.1:" + std::to_string(recorder.port()) + "/form", u"", reply), net::PostFormSaved);
-    requests = recorder.requests();
-  }
+  RawRecorder recorder(2);
+  ASSERT_EQ(Post("http://127.0.0.1:" + std::to_string(recorder.port()) + "/form", u"", reply), net::PostFormSaved);
+  const std::vector<std::string> requests = recorder.TakeRequests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].find("Referer"), std::string::npos) << requests[0];
   EXPECT_TRUE(requests[0].starts_with("POST /form HTTP/1.0\r\n")) << requests[0];

@@ -6,10 +6,12 @@
 #include <iostream>
 #include <random>
 
+#include "MivoraFileHelper.h"
 #include "cli.h"
 #include "commands.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
+#include "portal/token_service.h"
 #include "register_libraries.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
@@ -36,6 +38,26 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
   return std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
 }
 
+// The token service signs in with the demo account's credentials, as
+// "mivora signin --user demo --password-stdin" does.
+int SignInAsDemo() {
+  zyvo::ComPtr<INuboSignOn> signOn;
+  HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
+                                reinterpret_cast<void**>(signOn.GetAddressOf()));
+  if (FAILED(hr)) return ReportFailure("creating the token service", hr);
+  zyvo::Bstr token, referer, message;
+  LONG expiration = 0;
+  hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, zyvo::Bstr(zyvo::portal::kDemoAccount.userName).Get(),
+                                       zyvo::Bstr(zyvo::portal::kDemoAccount.password).Get(), token.InOut(),
+                                       referer.InOut(), &expiration, message.InOut());
+  if (FAILED(hr)) {
+    std::cerr << "mivora: " << message.Utf8() << "\n";
+    return ReportFailure("signing in", hr);
+  }
+  std::cout << "signed in as " << zyvo::portal::kDemoAccount.userName << "\n";
+  return kExitOk;
+}
+
 int RunDemo(const std::vector<std::string>& words) {
   const Args args(words, {}, {"keep"});
   args.ExpectPositional(0, 0);
@@ -54,6 +76,7 @@ int RunDemo(const std::vector<std::string>& words) {
 
   Step("Starting the portal emulator on loopback");
   zyvo::portal::PortalEmulator portal(zyvo::portal::PortalOptions{profile.Path("portal")});
+  zyvo::portal::AddTokenService(portal);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora: the portal emulator did not start: " << error << "\n";
@@ -67,6 +90,10 @@ int RunDemo(const std::vector<std::string>& words) {
 
   Step("The service addresses, from the emulator's list");
   if (const int code = kUriCommand.run({}); code != kExitOk) return code;
+
+  Step("Signing in to the portal as the emulator's demo account");
+  if (const int code = SignInAsDemo(); code != kExitOk) return code;
+  if (const int code = kTokenCommand.run({}); code != kExitOk) return code;
 
   Step("Downloading a file over HTTPS through the Downloader class");
   const std::filesystem::path source = ServeSample(portal, 8u << 20);

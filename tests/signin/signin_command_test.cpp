@@ -1,0 +1,87 @@
+// mivora signin, token and signout as a user runs them, each a process of its
+// own, against the shared emulator; and mivora-portal's --account option.
+#include "token_service_fixture.h"
+
+namespace mivora::signin::testing {
+namespace {
+
+using zyvo::testing::BuildProgram;
+using zyvo::testing::ProgramResult;
+using zyvo::testing::RunProgram;
+
+class SignInCommandTest : public TokenServiceFixture {
+ protected:
+  static ProgramResult Mivora(const std::vector<std::string>& words, const std::string& input = "") {
+    return RunProgram(BuildProgram("mivora"), words, input);
+  }
+};
+
+TEST_F(SignInCommandTest, SignInThenTheSessionFromTheCacheThenSignOut) {
+  const ProgramResult signedIn = Mivora({"signin", "--user", "ann", "--password-stdin"}, kAnnPassword + "\n");
+  ASSERT_EQ(signedIn.exitCode, 0) << signedIn.output;
+  EXPECT_NE(signedIn.output.find("signed in as ann until "), std::string::npos) << signedIn.output;
+  ASSERT_EQ(TokenRequests().size(), 1u);
+  portal().ClearRequests();
+
+  const ProgramResult token = Mivora({"token", "--show"});
+  ASSERT_EQ(token.exitCode, 0) << token.output;
+  EXPECT_NE(token.output.find("user     ann\nexpires  "), std::string::npos) << token.output;
+  const std::size_t at = token.output.find("token    ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string tokenText = token.output.substr(at + 9, token.output.find('\n', at) - at - 9);
+  EXPECT_TRUE(portal().Requests().empty()) << "the session comes from the cache";
+  EXPECT_FALSE(ProfileFilesHold(zyvo::Utf8ToUtf16(kAnnPassword)));
+  EXPECT_FALSE(ProfileFilesHold(zyvo::Utf8ToUtf16(tokenText)));
+
+  const ProgramResult signedOut = Mivora({"signout"});
+  EXPECT_EQ(signedOut.exitCode, 0) << signedOut.output;
+  EXPECT_FALSE(Key().ReadBinary(u"Cache"));
+  EXPECT_EQ(Key().ReadDword(u"AutoSign"), 0u);
+  const ProgramResult none = Mivora({"token"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.output.find("not signed in"), std::string::npos) << none.output;
+}
+
+TEST_F(SignInCommandTest, RememberedSignInIsAutomaticUntilSignOut) {
+  ASSERT_EQ(Mivora({"signin", "--user", "demo", "--password-stdin", "--remember"}, "demo-password\n").exitCode, 0);
+  // A fresh session: the cached one goes, the stored sign-in stays.
+  Key().DeleteValue(u"Cache");
+  const ProgramResult automatic = Mivora({"signin"});
+  EXPECT_EQ(automatic.exitCode, 0) << automatic.output;
+  EXPECT_EQ(TokenRequests().size(), 2u);
+
+  ASSERT_EQ(Mivora({"signout"}).exitCode, 0);
+  const ProgramResult needsUser = Mivora({"signin"});
+  EXPECT_EQ(needsUser.exitCode, 3) << "no dialog to ask the user with: cancelled\n" << needsUser.output;
+  EXPECT_EQ(TokenRequests().size(), 2u);
+}
+
+TEST_F(SignInCommandTest, RefusalsAndBadUsage) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string input;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"signin", "--user", "ann", "--password-stdin"}, "wrong|secret\n", 1, "Invalid username or password."},
+      {{"signin", "--user", "ann"}, "", 2, "--user and --password-stdin go together"},
+      {{"signin", "--password-stdin"}, "x\n", 2, "--user and --password-stdin go together"},
+      {{"signin", "--remember"}, "", 2, "--remember needs --user"},
+      {{"token", "extra"}, "", 2, "usage: mivora token"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult run = Mivora(c.words, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("wrong|secret"), std::string::npos) << "never the password";
+  }
+  for (const std::string& bad : {std::string("--account=nocolon"), std::string("--account=:pw")}) {
+    const ProgramResult run = RunProgram(BuildProgram("mivora-portal"), {bad});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("--account needs NAME:PASSWORD"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace mivora::signin::testing
