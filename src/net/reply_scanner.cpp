@@ -10,15 +10,15 @@ bool IsWhiteSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
+char16_t FoldAsciiCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+}  // namespace
+
 std::u16string_view TrimWhiteSpace(std::u16string_view text) {
   while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
   return text;
 }
-
-char16_t FoldAsciiCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-}  // namespace
 
 std::optional<std::u16string> ReadReplyFile(const std::string& path) {
   // A reply file read back line by line and joined without separators gives
@@ -60,6 +60,30 @@ ReplyPairs ScanJsonPairs(std::u16string_view preparedText) {
       if (p == std::u16string_view::npos) break;
     }
     s.remove_prefix(p + 1);  // what was just read and its delimiter
+    p = s.find_first_of(kReplyDelimiters);
+  }
+  return pairs;
+}
+
+ReplyPairs ScanQuotedPairs(std::u16string_view text) {
+  ReplyPairs pairs;
+  std::u16string_view s = text;
+  std::size_t p = s.find(u'{');
+  while (p != std::u16string_view::npos) {
+    std::u16string key(s.substr(0, p));
+    std::erase(key, u'"');
+    key = std::u16string(TrimWhiteSpace(key));
+    s.remove_prefix(p + 1);  // the key and its delimiter
+    if (!key.empty()) {
+      const std::size_t open = s.find(u'"');
+      const std::size_t close = open == std::u16string_view::npos ? open : s.find(u'"', open + 1);
+      if (close == std::u16string_view::npos) {
+        pairs.push_back({std::move(key), u""});
+        break;
+      }
+      pairs.push_back({std::move(key), std::u16string(TrimWhiteSpace(s.substr(open + 1, close - open - 1)))});
+      s.remove_prefix(close + 1);
+    }
     p = s.find_first_of(kReplyDelimiters);
   }
   return pairs;

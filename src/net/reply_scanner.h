@@ -44,6 +44,9 @@ inline constexpr std::u16string_view kReplyDelimiters = u":\n{},";
 // Empty optional when the file cannot be opened or read.
 std::optional<std::u16string> ReadReplyFile(const std::string& path);
 
+// The text without white space at either end.
+std::u16string_view TrimWhiteSpace(std::u16string_view text);
+
 // Replaces every double quote, left bracket and right bracket by a space.
 std::u16string BlankQuotesAndBrackets(std::u16string_view text);
 
@@ -53,6 +56,17 @@ std::u16string PrepareReply(std::u16string_view text);
 // Flattens prepared reply text into pairs. Text after the last delimiter is
 // ignored.
 ReplyPairs ScanJsonPairs(std::u16string_view preparedText);
+
+// Scans reply text whose values may hold delimiters (an address template holds
+// a colon after its scheme and braces around its placeholders). The text is
+// not prepared: quotes mark the values. Scanning starts at the first left
+// brace (none: no pairs); each key is the text up to the next delimiter, its
+// double quotes removed, trimmed; its value is the text between the next two
+// double quotes, trimmed, and may hold any delimiter. Scanning goes on at the
+// first delimiter after the value's closing quote. A key with no quoted value
+// after it is the last pair, with an empty value. So only quoted values come
+// out whole: a number or literal value ends the scan's sense of the reply.
+ReplyPairs ScanQuotedPairs(std::u16string_view text);
 
 // Whether two keys are equal without regard to (ASCII) case.
 bool ReplyKeyEquals(std::u16string_view a, std::u16string_view b);

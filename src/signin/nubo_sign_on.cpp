@@ -5,6 +5,7 @@
 #include "frame/class_table.h"
 #include "net/service_uri_list.h"
 #include "net/web_context.h"
+#include "signin/imagery_token.h"
 #include "signin/portal_token_request.h"
 #include "signin/sign_in_form.h"
 #include "signin/stored_sign_in.h"
@@ -23,6 +24,15 @@ HRESULT Replace(BSTR* slot, const std::u16string& text) {
 std::u16string TextOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 
 VARIANT_BOOL VariantBoolOf(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+HRESULT HandOutImageryToken(const std::u16string& credentialKey, BSTR* token, BSTR* referer, LONG* expiration) {
+  ImageryAnswer answer;
+  const HRESULT hr = GetImageryToken(net::WebContext{credentialKey}, answer);
+  if (FAILED(hr)) return hr;
+  if (FAILED(Replace(token, answer.token)) || FAILED(Replace(referer, answer.referer))) return E_OUTOFMEMORY;
+  *expiration = answer.expiration;
+  return S_OK;
+}
 
 }  // namespace
 
@@ -129,9 +139,12 @@ HRESULT CNuboSignOn::GetPortalTokenWithCredentials(const std::u16string& userNam
 
 HRESULT CNuboSignOn::GetToken(LONG hParentHWND, zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer,
                               LONG* lExpiration, BSTR* bsMessage) {
-  if (eTokenKind == zyvoNuboTokenOptionMSVE) return E_NOTIMPL;
-  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
   if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
+  if (eTokenKind == zyvoNuboTokenOptionMSVE) {
+    if (FAILED(Replace(bsMessage, u""))) return E_OUTOFMEMORY;
+    return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
+  }
   std::u16string message;
   const HRESULT hr = GetPortalToken(hParentHWND, message);
   if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
@@ -141,9 +154,12 @@ HRESULT CNuboSignOn::GetToken(LONG hParentHWND, zyvoNuboTokenOption eTokenKind, 
 HRESULT CNuboSignOn::GetTokenWithCredentials(LONG, zyvoNuboTokenOption eTokenKind, BSTR bsUsername,
                                              BSTR bsPassword, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration,
                                              BSTR* bsMessage) {
-  if (eTokenKind == zyvoNuboTokenOptionMSVE) return E_NOTIMPL;
-  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
   if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
+  if (eTokenKind == zyvoNuboTokenOptionMSVE) {
+    if (FAILED(Replace(bsMessage, u""))) return E_OUTOFMEMORY;
+    return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
+  }
   std::u16string message;
   const HRESULT hr = GetPortalTokenWithCredentials(TextOf(bsUsername), TextOf(bsPassword), message);
   if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
@@ -159,9 +175,9 @@ HRESULT CNuboSignOn::SignOut(zyvoNuboTokenOption eTokenKind) {
 
 HRESULT CNuboSignOn::GetCurrentToken(zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer,
                                      LONG* lExpiration) {
-  if (eTokenKind == zyvoNuboTokenOptionMSVE) return E_NOTIMPL;
-  if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
+  if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
   if (!bsToken || !bsReferer || !lExpiration) return E_POINTER;
+  if (eTokenKind == zyvoNuboTokenOptionMSVE) return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
   return HasValidToken() ? HandOutToken(bsToken, bsReferer, lExpiration) : E_FAIL;
 }
 
@@ -222,7 +238,23 @@ HRESULT CNuboSignOn::SetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR bsUser
 
 HRESULT CNuboSignOn::GetProxyCredentials(BSTR*, BSTR*) { return E_NOTIMPL; }
 
-HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption, BSTR, BSTR*, BSTR*, LONG*, BSTR*) { return E_NOTIMPL; }
+HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption eTokenKind, BSTR bsStyle, BSTR* bsToken, BSTR* bsReferer,
+                                        LONG* lExpiration, BSTR* bsImageUrl) {
+  if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
+  if (!bsToken || !bsReferer || !lExpiration || !bsImageUrl) return E_POINTER;
+  *bsToken = *bsReferer = *bsImageUrl = nullptr;
+  *lExpiration = 0;
+  ImageryAnswer answer;
+  const HRESULT hr = signin::GetImageryMetadata(net::WebContext{credentialKey_}, TextOf(bsStyle), answer);
+  if (FAILED(hr)) return hr;
+  if (FAILED(Replace(bsToken, answer.token)) || FAILED(Replace(bsReferer, answer.referer)) ||
+      FAILED(Replace(bsImageUrl, answer.imageAddress))) {
+    for (BSTR* out : {bsToken, bsReferer, bsImageUrl}) Replace(out, u"");
+    return E_OUTOFMEMORY;
+  }
+  *lExpiration = answer.expiration;
+  return S_OK;
+}
 
 }  // namespace mivora::signin
 

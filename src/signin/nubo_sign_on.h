@@ -10,10 +10,12 @@
 // automatic sign-in still happens). The explicit SignOut also stores
 // "AutoSign" 0.
 //
-// Token kinds: zyvoNuboTokenOptionNubo (the portal). The imagery kind
-// (zyvoNuboTokenOptionMSVE) answers E_NOTIMPL in this build; any other kind
-// is E_INVALIDARG. The proxy credentials and the imagery metadata answer
-// E_NOTIMPL.
+// Token kinds: zyvoNuboTokenOptionNubo (the portal) and
+// zyvoNuboTokenOptionMSVE (the outside imagery service: GetToken,
+// GetTokenWithCredentials and GetCurrentToken hand out the imagery token with
+// an empty message, and GetImageryMetadata the metadata of a map style; see
+// imagery_token.h); any other kind is E_INVALIDARG. The proxy credentials
+// answer E_NOTIMPL.
 //
 // GetToken returns S_OK with a token; E_FAIL with the reason in the message
 // (no connection, the portal refused); S_FALSE when the user was asked and

@@ -30,5 +30,6 @@ extern const Command kUriCommand;
 extern const Command kSignInCommand;
 extern const Command kSignOutCommand;
 extern const Command kTokenCommand;
+extern const Command kImageryCommand;
 
 }  // namespace mivora

@@ -13,6 +13,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kRegCommand,      &mivora::kProductsCommand,   &mivora::kLocaleCommand,    &mivora::kHelpFileCommand,
     &mivora::kResourcesCommand, &mivora::kDownloadCommand,  &mivora::kUriCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
+    &mivora::kImageryCommand,
 };
 
 void PrintCommandList(std::ostream& out) {

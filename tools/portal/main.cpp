@@ -6,6 +6,7 @@
 //
 // The token service knows the accounts given (repeat --account for more);
 // without any, the demo account "demo" with the password "demo-password".
+// The imagery adaptor accepts the imagery token "demo-imagery-token".
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
 // (whole, at once), the lines
@@ -25,6 +26,7 @@
 
 #include "mivora/cli.h"
 #include "portal/file_output.h"
+#include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
 
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
 
   zyvo::portal::PortalEmulator portal(options);
   zyvo::portal::AddTokenService(portal, accounts);
+  zyvo::portal::AddImageryService(portal);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora-portal: " << error << "\n";
