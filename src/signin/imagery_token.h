@@ -24,7 +24,8 @@ struct ImageryAnswer {
   std::u16string imageAddress;  // the tile address template; empty for a bare token
 };
 
-// User agents of the adaptor requests.
+// The user agent of metadata requests (the client address request goes as
+// the token service's, kSignOnAgent).
 inline constexpr char16_t kImageryAddressAgent[] = u"Mivora Bing URI";
 
 // The imagery token (from the credential protector's machine setting on first
