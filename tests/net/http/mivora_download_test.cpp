@@ -43,9 +43,11 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
 
 TEST_F(MivoraDownloadTest, InterruptCancelsAndLeavesThePartialFile) {
   const std::string url = Serve("slow.bin", 20 << 20) + "?fault_rate=1000000";
+  // Everything the child needs is made before the fork: the emulator's threads
+  // may hold the allocator's lock at that moment.
+  const std::string program = BuildProgram("mivora"), target = Target();
   const pid_t child = fork();
   if (child == 0) {
-    const std::string program = BuildProgram("mivora"), target = Target();
     execl(program.c_str(), program.c_str(), "download", url.c_str(), target.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
