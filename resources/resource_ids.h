@@ -38,3 +38,9 @@
 #define IDC_TRANSFER_BYTES_UNKNOWN_SIZE 106
 #define IDC_TRANSFER_PROGRESS 104
 #define IDC_TRANSFER_TIME_LEFT 107
+
+// The proxy credentials dialog and its controls (OK and Cancel are IDOK and IDCANCEL)
+#define IDD_PROXY_CREDENTIALS 232
+#define IDC_PROXY_PROMPT 232
+#define IDC_PROXY_USER_NAME 233
+#define IDC_PROXY_PASSWORD 234

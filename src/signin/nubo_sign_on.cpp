@@ -1,14 +1,17 @@
 #include "signin/nubo_sign_on.h"
 
 #include <ctime>
+#include <optional>
 
 #include "frame/class_table.h"
+#include "net/proxy_cache.h"
 #include "net/service_uri_list.h"
 #include "net/web_context.h"
 #include "signin/imagery_token.h"
 #include "signin/portal_token_request.h"
 #include "signin/sign_in_form.h"
 #include "signin/stored_sign_in.h"
+#include "zyvo/com_ptr.h"
 
 namespace mivora::signin {
 namespace {
@@ -236,7 +239,25 @@ HRESULT CNuboSignOn::SetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR bsUser
   return S_OK;
 }
 
-HRESULT CNuboSignOn::GetProxyCredentials(BSTR*, BSTR*) { return E_NOTIMPL; }
+// S_FALSE when the test address answers without proxy credentials, E_FAIL
+// when the proxy refuses; otherwise S_OK, with the remembered credentials
+// when there are any (else the outputs are left as they are).
+HRESULT CNuboSignOn::GetProxyCredentials(BSTR* bsProxyUser, BSTR* bsProxyPassword) {
+  if (!bsProxyUser || !bsProxyPassword) return E_POINTER;
+  zyvo::ComPtr<IConnectionTest> connectionTest;
+  LONG proxyTest = 0;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
+                                 reinterpret_cast<void**>(connectionTest.GetAddressOf()))) &&
+      SUCCEEDED(connectionTest->ProxyTest(zyvo::Bstr(u"").Get(), &proxyTest))) {
+    if (proxyTest == 1) return S_FALSE;
+    if (proxyTest == 3) return E_FAIL;
+  }
+  const std::optional<net::ProxyCredentials> remembered = net::LoadProxyCredentials({credentialKey_});
+  if (!remembered) return S_OK;
+  *bsProxyUser = SysAllocStringLen(remembered->userName.data(), static_cast<UINT>(remembered->userName.size()));
+  *bsProxyPassword = SysAllocStringLen(remembered->password.data(), static_cast<UINT>(remembered->password.size()));
+  return *bsProxyUser && *bsProxyPassword ? S_OK : E_OUTOFMEMORY;
+}
 
 HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption eTokenKind, BSTR bsStyle, BSTR* bsToken, BSTR* bsReferer,
                                         LONG* lExpiration, BSTR* bsImageUrl) {
