@@ -26,6 +26,7 @@ extern const Command kHelpFileCommand;
 extern const Command kProductsCommand;
 extern const Command kResourcesCommand;
 extern const Command kDownloadCommand;
+extern const Command kProxyTestCommand;
 extern const Command kUriCommand;
 extern const Command kSignInCommand;
 extern const Command kSignOutCommand;

@@ -12,6 +12,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kRegisterCommand, &mivora::kUnregisterCommand, &mivora::kClassesCommand, &mivora::kDemoCommand,
     &mivora::kRegCommand,      &mivora::kProductsCommand,   &mivora::kLocaleCommand,    &mivora::kHelpFileCommand,
     &mivora::kResourcesCommand, &mivora::kDownloadCommand,  &mivora::kUriCommand,
+    &mivora::kProxyTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,
 };
