@@ -1,6 +1,9 @@
 #include "signin/sign_in_form.h"
 
+#include <cstdint>
+
 #include "signin/portal_token_request.h"
+#include "signin/sign_in_dialog.h"
 #include "signin/stored_sign_in.h"
 
 namespace mivora::signin {
@@ -14,9 +17,13 @@ bool SignInForm::RequestToken(const net::WebContext& context) {
   return !token.empty();
 }
 
-// This build has no sign-in dialog to show, so no user can sign in here: the
-// answer is the one a user gives who closes it with Cancel.
-SignInDialogResult ShowSignInDialog(LONG, SignInForm& form) {
+// The parent comes as the LONG of the token service's interface; a value
+// that names no live window gives a dialog without owner.
+SignInDialogResult ShowSignInDialog(LONG parentWindow, SignInForm& form) {
+  const net::WebContext context = net::MakeWebContext();
+  CSignOnDlg dialog(form, context);
+  const HWND parent = reinterpret_cast<HWND>(static_cast<std::intptr_t>(parentWindow));
+  if (dialog.DoModal(parent) == zyvo::ui::IDOK) return SignInDialogResult::SignedIn;
   form.message.clear();
   return SignInDialogResult::Closed;
 }

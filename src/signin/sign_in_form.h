@@ -36,7 +36,10 @@ enum class SignInDialogResult {
   Closed,    // closed without one; a cancel leaves the message empty
 };
 
-// Shows the sign-in dialog modally over parentWindow, on the caller's thread.
+// Shows the sign-in dialog (signin/sign_in_dialog.h) modally over
+// parentWindow, on the caller's thread; the dialog requests the token with the
+// configured web context. With no user to ask (no display, no script) it ends
+// as closed by Cancel.
 SignInDialogResult ShowSignInDialog(LONG parentWindow, SignInForm& form);
 
 }  // namespace mivora::signin

@@ -40,6 +40,17 @@ std::string ReadPassword() {
   return password;
 }
 
+// The name the session belongs to (typed into the dialog or stored); empty
+// when the service cannot tell.
+std::string SignedInUser(INuboSignOn* signOn) {
+  zyvo::ComPtr<INuboSignOnAdmin> admin;
+  zyvo::Bstr user, password;
+  if (FAILED(signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))) ||
+      admin->GetSignedInUser(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut()) != S_OK)
+    return "";
+  return user.Utf8();
+}
+
 std::string LocalTime(LONG seconds) {
   const std::time_t time = seconds;
   std::tm local{};
@@ -78,7 +89,7 @@ int RunSignIn(const std::vector<std::string>& words) {
   LONG expiration = 0;
   if (!user) {
     hr = signOn->GetToken(0, zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration, message.InOut());
-    return ReportSignIn(hr, message, "", expiration);
+    return ReportSignIn(hr, message, SUCCEEDED(hr) ? SignedInUser(signOn.Get()) : "", expiration);
   }
   const zyvo::Bstr password(ReadPassword());
   hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(),
