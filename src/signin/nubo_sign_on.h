@@ -14,8 +14,8 @@
 // zyvoNuboTokenOptionMSVE (the outside imagery service: GetToken,
 // GetTokenWithCredentials and GetCurrentToken hand out the imagery token with
 // an empty message, and GetImageryMetadata the metadata of a map style; see
-// imagery_token.h); any other kind is E_INVALIDARG. The proxy credentials
-// answer E_NOTIMPL.
+// imagery_token.h); any other kind is E_INVALIDARG. GetProxyCredentials hands
+// out the remembered proxy credentials (net/proxy_authentication.h).
 //
 // GetToken returns S_OK with a token; E_FAIL with the reason in the message
 // (no connection, the portal refused); S_FALSE when the user was asked and
