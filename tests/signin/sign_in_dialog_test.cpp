@@ -3,6 +3,7 @@
 // end as the user: what it shows at start, the change and check box rules,
 // "(Forget Me)", Sign In with the failure box, Cancel, the web links and
 // "Trouble Connecting?".
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -369,6 +370,36 @@ TEST_F(SignInDialogTest, MivoraSignInAsksWithTheDialog) {
   const zyvo::testing::ProgramResult token = zyvo::testing::RunProgram(mivora, {"token"});
   EXPECT_EQ(token.exitCode, 0) << token.output;
   EXPECT_NE(token.output.find("user     demo"), std::string::npos) << token.output;
+}
+
+// A German user interface: the template and the prompt come from the German
+// resource library of the shared program files folder.
+TEST_F(SignInDialogTest, InGermanTheDialogComesFromTheTranslation) {
+  const std::string de = profile.Path("common/Mivora/bin/de");
+  std::filesystem::create_directories(de);
+  std::filesystem::copy_file(ZYVO_BUILD_DIR "/common/Mivora/bin/de/ResMivoraFileHelper.so",
+                             de + "/ResMivoraFileHelper.so");
+  profile.Set("LANG", "de_DE.UTF-8");
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+    profile.Set(name, "");
+    unsetenv(name);
+  }
+  const std::string script = profile.Path("tmp/sign-in.script");
+  const std::string record = profile.Path("tmp/sign-in.record");
+  std::ofstream(script) << SignInScript("escape\n");
+  profile.Set("ZYVO_UI", "scripted");
+  profile.Set("ZYVO_UI_SCRIPT", script);
+  profile.Set("ZYVO_UI_RECORD", record);
+
+  const zyvo::testing::ProgramResult cancelled =
+      zyvo::testing::RunProgram(zyvo::testing::BuildProgram("mivora"), {"signin"});
+  EXPECT_EQ(cancelled.exitCode, 3) << cancelled.output;
+  std::ifstream in(record);
+  const std::string lines((std::istreambuf_iterator<char>(in)), {});
+  for (const char* german : {"\"caption\":\"Anmeldung bei Mivora Online\"", "\"text\":\"Benutzernamen speichern\"",
+                             "\"text\":\"Geben Sie Ihren Benutzernamen und Ihr Kennwort ein,",
+                             "\"text\":\"Verbindungsprobleme?\""})
+    EXPECT_NE(lines.find(german), std::string::npos) << german << "\n" << lines;
 }
 
 }  // namespace
