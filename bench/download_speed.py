@@ -97,8 +97,11 @@ def main():
         sys.exit("nginx is missing: scripts/setup installs it")
 
     root = tempfile.mkdtemp(prefix="mivora-bench-")
+    # Both tools write their copies to memory when the machine has a tmpfs, so
+    # the disk's write-back does not decide the race.
+    out = tempfile.mkdtemp(prefix="mivora-bench-out-", dir="/dev/shm" if os.path.isdir("/dev/shm") else root)
     try:
-        for d in ("site", "tmp", "home", "out"):
+        for d in ("site", "tmp", "home"):
             os.makedirs(f"{root}/{d}")
         with open(f"{root}/site/big.bin", "wb") as f:
             chunk = os.urandom(1 << 20)
@@ -126,14 +129,20 @@ def main():
         print(f"file: {args.size / (1 << 20):.0f} MiB, {args.rounds} rounds, best of each")
         for scheme, port in (("http", http), ("https", https)):
             url = f"{scheme}://127.0.0.1:{port}/big.bin"
-            curl_cmd = ["curl", "-s", "-o", f"{root}/out/curl.bin", "--cacert", f"{root}/ca.pem", url]
-            mivora_cmd = [mivora, "download", url, f"{root}/out/mivora.bin"]
+            curl_cmd = ["curl", "-s", "-o", f"{out}/curl.bin", "--cacert", f"{root}/ca.pem", url]
+            mivora_cmd = [mivora, "download", url, f"{out}/mivora.bin"]
             best_curl = best_mivora = float("inf")
-            for _ in range(args.rounds):
-                best_curl = min(best_curl, timed(curl_cmd, env))
-                best_mivora = min(best_mivora, timed(mivora_cmd, env))
+            # The order alternates, so that neither tool always meets the other's
+            # write-back of a just written gigabyte.
+            for round_ in range(args.rounds):
+                if round_ % 2 == 0:
+                    best_curl = min(best_curl, timed(curl_cmd, env))
+                    best_mivora = min(best_mivora, timed(mivora_cmd, env))
+                else:
+                    best_mivora = min(best_mivora, timed(mivora_cmd, env))
+                    best_curl = min(best_curl, timed(curl_cmd, env))
             peak = peak_memory_kib(mivora_cmd, env)
-            same = subprocess.run(["cmp", "-s", f"{root}/site/big.bin", f"{root}/out/mivora.bin"]).returncode == 0
+            same = subprocess.run(["cmp", "-s", f"{root}/site/big.bin", f"{out}/mivora.bin"]).returncode == 0
             print(f"{scheme:5}  curl {best_curl:6.2f} s   mivora {best_mivora:6.2f} s   "
                   f"ratio {best_mivora / best_curl:5.3f}   mivora peak RSS {peak / 1024:5.1f} MiB   "
                   f"file {'identical' if same else 'DIFFERS'}")
@@ -141,6 +150,7 @@ def main():
         nginx.wait()
     finally:
         shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(out, ignore_errors=True)
 
 
 if __name__ == "__main__":
