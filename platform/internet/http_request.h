@@ -61,7 +61,7 @@ class HttpRequest : public InternetObject {
 
   const std::shared_ptr<Session> session_;
   const RequestSpec spec_;
-  std::vector<HeaderLine> headers_;  // the spec's lines and those added since
+  std::vector<HeaderLine> headers_;  // the lines given at open and those added since
   ProxyCredentials ownCredentials_;
   // The credentials offered in the exchange under way, and whether they are the request's own.
   std::optional<ProxyCredentials> offered_;
