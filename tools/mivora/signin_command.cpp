@@ -2,13 +2,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <iostream>
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
 #include "cli.h"
 #include "commands.h"
+#include "local_time.h"
 
 namespace mivora {
 namespace {
@@ -49,14 +49,6 @@ std::string SignedInUser(INuboSignOn* signOn) {
       admin->GetSignedInUser(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut()) != S_OK)
     return "";
   return user.Utf8();
-}
-
-std::string LocalTime(LONG seconds) {
-  const std::time_t time = seconds;
-  std::tm local{};
-  char text[64] = {};
-  if (localtime_r(&time, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
-  return text;
 }
 
 // The message is the library's own text for the user: it names the user at
