@@ -108,6 +108,12 @@ class ComPtr {
   T* object_ = nullptr;
 };
 
+// The text of a BSTR the caller does not own (an [in] parameter), embedded
+// nulls included; empty for null.
+inline std::u16string_view BstrView(BSTR text) noexcept {
+  return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
+
 // An owned BSTR. Empty and null are the same text; a default Bstr is null.
 class Bstr {
  public:

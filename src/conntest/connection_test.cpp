@@ -24,7 +24,7 @@ std::u16string Trimmed(std::u16string_view text) {
 HRESULT CConnectionTest::ProxyTest(BSTR bsURL, LONG* lResult) {
   if (!lResult) return E_POINTER;
   *lResult = 0;
-  std::u16string url(bsURL, SysStringLen(bsURL));
+  std::u16string url(zyvo::BstrView(bsURL));
   if (url.empty()) {
     net::LoadServiceUriList();
     net::GetServiceUri(net::kUriPingTest, url);
@@ -35,7 +35,7 @@ HRESULT CConnectionTest::ProxyTest(BSTR bsURL, LONG* lResult) {
 
 HRESULT CConnectionTest::TestConnectionToURL(BSTR bsTestURL, VARIANT_BOOL* bConnected) {
   if (!bConnected) return E_POINTER;
-  *bConnected = net::CheckConnectivity(std::u16string(bsTestURL, SysStringLen(bsTestURL))) ? VARIANT_TRUE : VARIANT_FALSE;
+  *bConnected = net::CheckConnectivity(std::u16string(zyvo::BstrView(bsTestURL))) ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 

@@ -25,7 +25,7 @@ HRESULT CObjectDictionary::Find(const VARIANT& index, Entries::iterator* found) 
       position = index.iVal;
       break;
     case VT_BSTR: {
-      const std::u16string_view key(index.bstrVal, SysStringLen(index.bstrVal));
+      const std::u16string_view key = zyvo::BstrView(index.bstrVal);
       *found = LowerBound(key);
       return *found != entries_.end() && (*found)->key.View() == key ? S_OK : E_INVALIDARG;
     }
@@ -40,7 +40,7 @@ HRESULT CObjectDictionary::Find(const VARIANT& index, Entries::iterator* found) 
 HRESULT CObjectDictionary::Add(BSTR key, IUnknown* pElement) {
   if (SysStringLen(key) == 0 || !pElement) return E_INVALIDARG;
   zyvo::ComPtr<IUnknown> object(pElement);
-  const std::u16string_view wanted(key, SysStringLen(key));
+  const std::u16string_view wanted = zyvo::BstrView(key);
   auto place = LowerBound(wanted);
   if (place != entries_.end() && place->key.View() == wanted) {
     // The old object goes when this function returns, after the entry holds the new one.

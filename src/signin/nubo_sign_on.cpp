@@ -24,7 +24,7 @@ HRESULT Replace(BSTR* slot, const std::u16string& text) {
   return text.empty() || *slot ? S_OK : E_OUTOFMEMORY;
 }
 
-std::u16string TextOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
+std::u16string TextOf(BSTR text) { return std::u16string(zyvo::BstrView(text)); }
 
 VARIANT_BOOL VariantBoolOf(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 

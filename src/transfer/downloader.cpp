@@ -6,7 +6,7 @@
 namespace mivora::transfer {
 namespace {
 
-std::u16string Text(BSTR text) { return std::u16string(text, SysStringLen(text)); }
+std::u16string Text(BSTR text) { return std::u16string(zyvo::BstrView(text)); }
 
 }  // namespace
 

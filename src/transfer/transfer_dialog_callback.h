@@ -21,11 +21,11 @@ class TransferDialogCallback : public frame::ComObject<Class, LabelInterface, Ca
   TransferDialogCallback() : CWinInetCallback(kAnimation, FlagLocksOf<Class>()) {}
 
   HRESULT put_Label(BSTR newVal) override {
-    SetLabel(std::u16string(newVal, SysStringLen(newVal)));
+    SetLabel(std::u16string(zyvo::BstrView(newVal)));
     return S_OK;
   }
   HRESULT Start(BSTR url, BSTR file, LONG bytes) override {
-    CWinInetCallback::Start(std::u16string(url, SysStringLen(url)), std::u16string(file, SysStringLen(file)), bytes);
+    CWinInetCallback::Start(std::u16string(zyvo::BstrView(url)), std::u16string(zyvo::BstrView(file)), bytes);
     return S_OK;
   }
   HRESULT Finish(VARIANT_BOOL success) override {

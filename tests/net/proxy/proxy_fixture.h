@@ -76,7 +76,9 @@ class ProxyFixture : public signin::testing::SignInFixture {
     EXPECT_EQ(CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
                                reinterpret_cast<void**>(test.GetAddressOf())),
               S_OK);
-    if (test) EXPECT_EQ(test->ProxyTest(zyvo::Bstr(url).Get(), &result), S_OK);
+    if (test) {
+      EXPECT_EQ(test->ProxyTest(zyvo::Bstr(url).Get(), &result), S_OK);
+    }
     return result;
   }
   std::string Downloaded() const {
