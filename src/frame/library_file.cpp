@@ -2,19 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <climits>
-#include <cstdlib>
-
+#include "component/class_entries.h"
 #include "runtime/utf.h"
 
 namespace mivora::frame {
 
-std::u16string LibraryFilePath() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&LibraryFilePath), &info) || !info.dli_fname) return {};
-  char resolved[PATH_MAX];
-  return zyvo::Utf8ToUtf16(realpath(info.dli_fname, resolved) ? resolved : info.dli_fname);
-}
+std::u16string LibraryFilePath() { return zyvo::LibraryFileOf(reinterpret_cast<const void*>(&LibraryFilePath)); }
 
 HMODULE OwnModuleHandle() {
   void* self = dlopen(zyvo::Utf16ToUtf8(LibraryFilePath()).c_str(), RTLD_LAZY | RTLD_NOLOAD);
