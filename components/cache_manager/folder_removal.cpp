@@ -58,7 +58,12 @@ std::set<FileIdentity> HomeAndItsParents() {
   return identities;
 }
 
-FolderCheck WhyNotOpened(int error) {
+// Why name could not be opened as a folder in parent: a link to a folder
+// fails as "not a directory" there, so the entry itself is looked at.
+FolderCheck WhyNotOpened(int parent, const std::string& name, int error) {
+  struct stat st {};
+  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    return FolderCheck::SymbolicLink;
   switch (error) {
     case ELOOP: return FolderCheck::SymbolicLink;
     case ENOTDIR: return FolderCheck::NotAFolder;
@@ -139,9 +144,9 @@ FolderCheck RegisteredFolder::Open(const std::string& path) {
   for (std::size_t i = 0; i < components.size(); ++i) {
     const int next = openat(current, components[i].c_str(), kOpenFolder);
     if (next < 0) {
-      const int error = errno;
+      const FolderCheck why = WhyNotOpened(current, components[i], errno);
       close(current);
-      return WhyNotOpened(error);
+      return why;
     }
     if (i + 1 < components.size()) {
       close(current);
