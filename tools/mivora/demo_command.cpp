@@ -1,10 +1,16 @@
 // mivora demo: a guided tour of the library in a throw-away profile of its
 // own, against the portal emulator running inside this process.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <thread>
 
 #include "MivoraFileHelper.h"
 #include "cli.h"
@@ -12,9 +18,13 @@
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
+#include "process/message_endpoint.h"
 #include "register_libraries.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
+#include "zyvo/family_programs.h"
+
+extern char** environ;
 
 namespace mivora {
 
@@ -55,6 +65,50 @@ int SignInAsDemo() {
     return ReportFailure("signing in", hr);
   }
   std::cout << "signed in as " << zyvo::portal::kDemoAccount.userName << "\n";
+  return kExitOk;
+}
+
+// The family's file handler makes the user's .kml files the family's, and
+// puts back what they were.
+int ShowKmlAssociation() {
+  for (const char* action : {"status", "register", "unregister"}) {
+    std::cout << "mivora kml " << action << ": " << std::flush;
+    if (const int code = kKmlCommand.run({action}); code != kExitOk) return code;
+  }
+  return kExitOk;
+}
+
+// A cache folder of a short-lived process, deleted by the family's cache
+// manager once that process has ended; then the manager is ended too.
+int ShowCacheDeletion(const zyvo::folders::ThrowawayProfile& profile) {
+  const std::filesystem::path folder = profile.Path("tmp/demo-cache");
+  std::filesystem::create_directories(folder / "tiles");
+  std::ofstream(folder / "tiles" / "0.png") << "cached";
+  char sleepProgram[] = "/bin/sleep";
+  char seconds[] = "2";
+  char* const argv[] = {sleepProgram, seconds, nullptr};
+  pid_t user = 0;
+  if (posix_spawn(&user, sleepProgram, nullptr, nullptr, argv, environ) != 0)
+    return ReportFailure("starting a process that uses the cache", E_FAIL);
+  std::cout << "process " << user << " uses " << folder.string() << " for two seconds\n";
+  const int code = kCacheCommand.run({"register", folder.string(), std::to_string(user)});
+  if (code == kExitOk)
+    std::cout << "while the process runs, the folder " << (std::filesystem::exists(folder) ? "stays" : "is GONE") << "\n";
+  waitpid(user, nullptr, 0);
+  if (code != kExitOk) return code;
+  const auto ended = std::chrono::steady_clock::now();
+  while (std::filesystem::exists(folder) && std::chrono::steady_clock::now() - ended < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (std::filesystem::exists(folder)) {
+    std::cerr << "mivora: the cache manager did not delete the folder\n";
+    return kExitFailed;
+  }
+  std::cout << "process " << user << " ended, and the cache manager deleted the folder\n";
+  if (const auto manager = zyvo::process::FindEndpoint(zyvo::family::kCacheManagerClass,
+                                                       zyvo::family::kCacheManagerTitle)) {
+    kill(manager->ownerProcess, SIGTERM);
+    std::cout << "ended the cache manager (process " << manager->ownerProcess << ")\n";
+  }
   return kExitOk;
 }
 
@@ -104,6 +158,12 @@ int RunDemo(const std::vector<std::string>& words) {
     return code;
   std::cout << (SameContents(source, target) ? "the download is identical to the emulator's file\n"
                                              : "the download DIFFERS from the emulator's file\n");
+
+  Step("The KML file association, made and undone by the file handler program");
+  if (const int code = ShowKmlAssociation(); code != kExitOk) return code;
+
+  Step("Handing a cache folder to the cache manager program");
+  if (const int code = ShowCacheDeletion(profile); code != kExitOk) return code;
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);
