@@ -1,6 +1,6 @@
 #include "conntest/connection_test.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "net/download_to_file.h"
 #include "net/service_uri_list.h"
 

@@ -1,6 +1,6 @@
 #include "frame/group_info.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {

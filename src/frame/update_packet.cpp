@@ -1,6 +1,6 @@
 #include "frame/update_packet.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {

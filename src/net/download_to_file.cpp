@@ -8,7 +8,7 @@
 
 #include "frame/message_text.h"
 #include "resource_ids.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "net/internet_handle.h"
 #include "net/proxy_authentication.h"
 #include "runtime/utf.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/web_context.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "zyvo/internet.h"
 
 namespace mivora::net {

@@ -1,9 +1,9 @@
 #include "net/proxy_cache.h"
 
 #include "registry/reg_key.h"
-#include "signin/cache_fields.h"
-#include "signin/credential_protection.h"
-#include "signin/sign_in_key.h"
+#include "credentials/cache_fields.h"
+#include "credentials/credential_protection.h"
+#include "credentials/sign_in_key.h"
 
 namespace mivora::net {
 namespace {

@@ -1,6 +1,6 @@
 #include "packages/package_helper.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::packages {
 

@@ -1,6 +1,6 @@
 #include "packages/web_map_helper.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::packages {
 

@@ -1,6 +1,6 @@
 #include "publish/nubis_uploader.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::publish {
 

@@ -1,6 +1,6 @@
 #include "shellint/kml_file_association.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::shellint {
 

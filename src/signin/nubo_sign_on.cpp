@@ -3,7 +3,7 @@
 #include <ctime>
 #include <optional>
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "net/proxy_cache.h"
 #include "net/service_uri_list.h"
 #include "net/web_context.h"

@@ -1,8 +1,8 @@
 #include "signin/stored_sign_in.h"
 
 #include "registry/reg_key.h"
-#include "signin/credential_protection.h"
-#include "signin/sign_in_key.h"
+#include "credentials/credential_protection.h"
+#include "credentials/sign_in_key.h"
 
 namespace mivora::signin {
 namespace {

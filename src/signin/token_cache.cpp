@@ -4,9 +4,9 @@
 
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
-#include "signin/cache_fields.h"
-#include "signin/credential_protection.h"
-#include "signin/sign_in_key.h"
+#include "credentials/cache_fields.h"
+#include "credentials/credential_protection.h"
+#include "credentials/sign_in_key.h"
 
 namespace mivora::signin {
 namespace {

@@ -1,6 +1,6 @@
 #include "transfer/download_dialog.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::frame {
 

@@ -2,7 +2,7 @@
 // IDownloadCallback, with the download animation.
 #pragma once
 
-#include "transfer/transfer_dialog_callback.h"
+#include "progress/transfer_dialog_callback.h"
 
 namespace mivora::transfer {
 

@@ -1,6 +1,6 @@
 #include "transfer/downloader.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "net/download_to_file.h"
 
 namespace mivora::transfer {

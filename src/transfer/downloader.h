@@ -6,7 +6,7 @@
 
 #include "MivoraFileHelper.h"
 #include "frame/com_object.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::transfer {
 

@@ -1,6 +1,6 @@
 #include "transfer/upload_dialog.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::frame {
 

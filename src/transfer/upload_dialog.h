@@ -2,7 +2,7 @@
 // IUploadCallback, with the upload animation.
 #pragma once
 
-#include "transfer/transfer_dialog_callback.h"
+#include "progress/transfer_dialog_callback.h"
 
 namespace mivora::transfer {
 

@@ -1,6 +1,6 @@
 #include "updates/updater.h"
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::updates {
 

@@ -14,7 +14,7 @@
 #include "registry/reg_key.h"
 #include "run_program.h"
 #include "runtime/utf.h"
-#include "signin/sign_in_key.h"
+#include "credentials/sign_in_key.h"
 #include "temp_profile.h"
 
 namespace mivora::signin::testing {

@@ -1,8 +1,8 @@
 // The sign-in key: the remembered name, password and automatic sign-in, the
 // token cache with fields that hold the separator, the token lifetime, and
 // that no secret reaches a hive file in the clear.
-#include "signin/cache_fields.h"
-#include "signin/credential_protection.h"
+#include "credentials/cache_fields.h"
+#include "credentials/credential_protection.h"
 #include "signin/stored_sign_in.h"
 #include "signin/token_cache.h"
 #include "signin_fixture.h"

@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "registry/reg_key.h"
-#include "signin/credential_protection.h"
+#include "credentials/credential_protection.h"
 #include "signin/token_cache.h"
 #include "token_service_fixture.h"
 

@@ -6,11 +6,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "qt_test_support.h"
 #include "resource_ids.h"
 #include "temp_profile.h"
-#include "transfer/progress_dialog.h"
+#include "progress/progress_dialog.h"
 
 namespace zyvo::ui::testing {
 namespace {

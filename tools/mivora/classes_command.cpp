@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "install_layout.h"
 #include "runtime/utf.h"

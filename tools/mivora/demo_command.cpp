@@ -7,7 +7,7 @@
 #include <random>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"

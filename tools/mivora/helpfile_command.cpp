@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "locale_functions.h"
 #include "runtime/utf.h"

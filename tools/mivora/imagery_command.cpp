@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "local_time.h"
 #include "zyvo/com_ptr.h"

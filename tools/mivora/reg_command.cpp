@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "registry/reg_key.h"
 #include "registry/reg_path.h"

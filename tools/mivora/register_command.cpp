@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "install_layout.h"
 #include "register_libraries.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZYVOLocale.h"
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "install_layout.h"
 #include "resources/resources.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 #include "local_time.h"
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
+#include "common/cli.h"
 #include "commands.h"
 
 namespace mivora {

@@ -1,6 +1,6 @@
 // The proxy test and the URL test, through the ConnectionTest class.
 #include "MivoraFileHelper.h"
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "http_fixture.h"
 
 namespace mivora::net::testing {

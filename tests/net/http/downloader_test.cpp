@@ -4,7 +4,7 @@
 
 #include "MivoraFileHelper.h"
 #include "clock/test_clock.h"
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "http_fixture.h"
 #include "resource_ids.h"
 

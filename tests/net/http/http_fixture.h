@@ -13,7 +13,7 @@
 #include "portal/portal_emulator.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "ui/scripted_session.h"
 
 namespace mivora::net::testing {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "MivoraFileHelper.h"
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "http_fixture.h"
 #include "net/service_uri_list.h"
 #include "registry/reg_key.h"

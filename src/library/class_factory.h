@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 namespace mivora::frame {
 

@@ -1,4 +1,4 @@
-#include "frame/class_table.h"
+#include "library/class_table.h"
 
 #include "MivoraFileHelper.h"
 

@@ -1,4 +1,4 @@
-#include "frame/class_factory.h"
+#include "library/class_factory.h"
 
 #include <mutex>
 #include <new>

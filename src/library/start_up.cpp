@@ -1,4 +1,4 @@
-#include "frame/start_up.h"
+#include "library/start_up.h"
 
 #include <dlfcn.h>
 

@@ -10,7 +10,7 @@
 
 #include "MivoraFileHelper.h"
 #include "frame/com_object.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::transfer {
 

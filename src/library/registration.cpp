@@ -1,11 +1,11 @@
-#include "frame/registration.h"
+#include "library/registration.h"
 
 #include <atomic>
 #include <string>
 
 #include "MivoraFileHelper.h"
 #include "component/class_entries.h"
-#include "frame/class_table.h"
+#include "library/class_table.h"
 #include "frame/library_file.h"
 #include "runtime/return_if_failed.h"
 #include "typelib/help_directory.h"

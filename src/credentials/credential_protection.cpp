@@ -1,4 +1,4 @@
-#include "signin/credential_protection.h"
+#include "credentials/credential_protection.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
-#include "transfer/progress_dialog.h"
+#include "progress/progress_dialog.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "frame/message_text.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "resource_ids.h"
-#include "transfer/text_format.h"
+#include "progress/text_format.h"
 
 namespace mivora::transfer {
 namespace {

@@ -1,4 +1,4 @@
-#include "signin/cache_fields.h"
+#include "credentials/cache_fields.h"
 
 namespace mivora::signin {
 

@@ -1,6 +1,6 @@
 // The text helpers of the progress displays: the mask formatter, grouped
 // numbers and the two kinds of string templates.
-#include "transfer/text_format.h"
+#include "progress/text_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 
 #include "frame/library_file.h"
-#include "frame/start_up.h"
+#include "library/start_up.h"
 
 namespace mivora {
 namespace {

@@ -1,6 +1,6 @@
 // The progress sink with a host's client callback: what the client hears, how
 // its answers become the continue flag, and the sink without any Start.
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sink's own progress dialog, with the scripted back end as the user:
 // what it shows for known and unknown sizes, how Cancel stops a transfer, and
 // its life from Start to Finish.
-#include "transfer/progress_dialog.h"
+#include "progress/progress_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "ui/dialog_window.h"
 #include "ui/scripted_session.h"
 

@@ -1,10 +1,10 @@
-#include "transfer/text_format.h"
+#include "progress/text_format.h"
 
 #include <cstdio>
 #include <cwctype>
 
 #include "ZYVOLocale.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "resource_ids.h"
 #include "zyvo/locale.h"
 

@@ -1,10 +1,10 @@
 // The five exported entry points of the component library.
 #include "component/install_argument.h"
-#include "frame/class_factory.h"
-#include "frame/class_table.h"
+#include "library/class_factory.h"
+#include "library/class_table.h"
 #include "frame/module.h"
-#include "frame/registration.h"
-#include "frame/start_up.h"
+#include "library/registration.h"
+#include "library/start_up.h"
 
 // Every entry point first makes the library's once-per-process start-up step.
 ZYVO_API HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {

@@ -1,8 +1,8 @@
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 #include <type_traits>
 
-#include "transfer/progress_dialog.h"
+#include "progress/progress_dialog.h"
 #include "ui/dialog_window.h"
 #include "zyvo/com_ptr.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "temp_profile.h"
 #include "ui/control_state.h"
 
