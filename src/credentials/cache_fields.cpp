@@ -1,6 +1,6 @@
 #include "credentials/cache_fields.h"
 
-namespace mivora::signin {
+namespace mivora::credentials {
 
 std::u16string JoinCacheFields(const std::vector<std::u16string>& fields) {
   std::u16string text;
@@ -29,4 +29,4 @@ std::vector<std::u16string> SplitCacheFields(std::u16string_view text, std::size
   return fields;
 }
 
-}  // namespace mivora::signin
+}  // namespace mivora::credentials

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mivora::signin {
+namespace mivora::credentials {
 
 std::u16string JoinCacheFields(const std::vector<std::u16string>& fields);
 
@@ -16,4 +16,4 @@ std::u16string JoinCacheFields(const std::vector<std::u16string>& fields);
 // at the very end stands for itself.
 std::vector<std::u16string> SplitCacheFields(std::u16string_view text, std::size_t limit);
 
-}  // namespace mivora::signin
+}  // namespace mivora::credentials

@@ -6,7 +6,7 @@
 #include "zyvo/component.h"
 #include "zyvo/platform_components.h"
 
-namespace mivora::signin {
+namespace mivora::credentials {
 namespace {
 
 zyvo::ComPtr<ICredentialProtector> Protector() {
@@ -64,4 +64,4 @@ std::optional<std::u16string> UnprotectText(const std::u16string& credentialKey,
   return std::u16string(text.View());
 }
 
-}  // namespace mivora::signin
+}  // namespace mivora::credentials

@@ -9,7 +9,7 @@
 
 #include "zyvo/types.h"
 
-namespace mivora::signin {
+namespace mivora::credentials {
 
 // The protected bytes of text; empty when the protector cannot be created or
 // refuses (its key is missing, unsafe or unreadable).
@@ -19,4 +19,4 @@ std::optional<std::vector<BYTE>> ProtectText(const std::u16string& credentialKey
 // or key, or the protector cannot be had.
 std::optional<std::u16string> UnprotectText(const std::u16string& credentialKey, const std::vector<BYTE>& bytes);
 
-}  // namespace mivora::signin
+}  // namespace mivora::credentials

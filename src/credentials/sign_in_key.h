@@ -1,7 +1,7 @@
 // The per-user registry key of the sign-in and the names of its values.
 #pragma once
 
-namespace mivora::signin {
+namespace mivora::credentials {
 
 // HKEY_CURRENT_USER
 inline constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
@@ -12,4 +12,4 @@ inline constexpr char16_t kAutoSignValue[] = u"AutoSign";     // DWORD, 1 = sign
 inline constexpr char16_t kCacheValue[] = u"Cache";           // REG_BINARY, the protected token cache
 inline constexpr char16_t kTokenTimeValue[] = u"Token Time";  // DWORD minutes, an administrator's setting
 
-}  // namespace mivora::signin
+}  // namespace mivora::credentials

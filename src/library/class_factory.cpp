@@ -5,7 +5,7 @@
 
 #include "frame/module.h"
 
-namespace mivora::frame {
+namespace mivora::library {
 
 HRESULT ClassFactory::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -20,13 +20,13 @@ HRESULT ClassFactory::QueryInterface(REFIID riid, void** ppv) {
 
 ULONG ClassFactory::AddRef() {
   const ULONG count = references_.fetch_add(1) + 1;
-  if (count == 2) Module::Instance().Lock();
+  if (count == 2) frame::Module::Instance().Lock();
   return count;
 }
 
 ULONG ClassFactory::Release() {
   const ULONG count = references_.fetch_sub(1) - 1;
-  if (count == 1) Module::Instance().Unlock();
+  if (count == 1) frame::Module::Instance().Unlock();
   if (count == 0) delete this;
   return count;
 }
@@ -39,8 +39,8 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
-  if (lock) Module::Instance().Lock();
-  else Module::Instance().Unlock();
+  if (lock) frame::Module::Instance().Lock();
+  else frame::Module::Instance().Unlock();
   return S_OK;
 }
 
@@ -74,4 +74,4 @@ HRESULT GetClassFactory(const ClassEntry& entry, REFIID riid, void** ppv) {
   return cached.factory->QueryInterface(riid, ppv);
 }
 
-}  // namespace mivora::frame
+}  // namespace mivora::library

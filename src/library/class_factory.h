@@ -9,7 +9,7 @@
 
 #include "library/class_table.h"
 
-namespace mivora::frame {
+namespace mivora::library {
 
 class ClassFactory final : public IClassFactory {
  public:
@@ -31,4 +31,4 @@ class ClassFactory final : public IClassFactory {
 // factories when the library unloads.
 HRESULT GetClassFactory(const ClassEntry& entry, REFIID riid, void** ppv);
 
-}  // namespace mivora::frame
+}  // namespace mivora::library

@@ -5,15 +5,15 @@
 
 #include "MivoraFileHelper.h"
 #include "component/class_entries.h"
-#include "library/class_table.h"
 #include "frame/library_file.h"
+#include "library/class_table.h"
 #include "runtime/return_if_failed.h"
 #include "typelib/help_directory.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/locale.h"
 #include "zyvo/typelib.h"
 
-namespace mivora::frame {
+namespace mivora::library {
 namespace {
 
 constexpr GUID kAppId = {0x77C0788F, 0x2BB0, 0x4381, {0xBC, 0xFA, 0x59, 0x3A, 0x2E, 0x2A, 0x60, 0xFA}};
@@ -75,7 +75,7 @@ HRESULT RegisterServer() {
   SystemLocaleScope locale;
   const zyvo::ClassesRoot classes(perUserMode);
   RETURN_IF_FAILED(classes.Status());
-  const std::u16string libraryPath = LibraryFilePath();
+  const std::u16string libraryPath = frame::LibraryFilePath();
   RETURN_IF_FAILED(RegisterAppId(classes));
   for (const ClassEntry& entry : ClassTable())
     RETURN_IF_FAILED(zyvo::RegisterInprocClass(classes, EntryOf(entry), libraryPath));
@@ -91,4 +91,4 @@ HRESULT UnregisterServer() {
   return UnregisterAppId(classes);
 }
 
-}  // namespace mivora::frame
+}  // namespace mivora::library

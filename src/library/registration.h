@@ -4,7 +4,7 @@
 
 #include "zyvo/types.h"
 
-namespace mivora::frame {
+namespace mivora::library {
 
 // After SetPerUserRegistration(true), every entry that would go to
 // HKEY_CLASSES_ROOT goes to HKEY_CURRENT_USER\Software\Classes instead and the
@@ -17,4 +17,4 @@ bool PerUserRegistration();
 HRESULT RegisterServer();
 HRESULT UnregisterServer();
 
-}  // namespace mivora::frame
+}  // namespace mivora::library

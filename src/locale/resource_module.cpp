@@ -1,16 +1,38 @@
 #include "locale/resource_module.h"
 
+#include <dlfcn.h>
+
+#include "ZYVOLocale.h"
 #include "frame/library_file.h"
-#include "library/start_up.h"
 
 namespace mivora {
 namespace {
 
+// The localized resource library of the component library for the UI
+// language (a dlopen handle), or null: then the built-in resources serve. It
+// is held until the library is unloaded.
+class LocalizedResources {
+ public:
+  LocalizedResources() {
+    if (const HMODULE self = frame::OwnModuleHandle()) handle_ = ZYVOLocale::LoadLocalizedRes(self);
+  }
+  ~LocalizedResources() {
+    if (handle_) dlclose(reinterpret_cast<void*>(handle_));
+  }
+  LocalizedResources(const LocalizedResources&) = delete;
+  LocalizedResources& operator=(const LocalizedResources&) = delete;
+
+  HMODULE Handle() const { return handle_; }
+
+ private:
+  HMODULE handle_ = nullptr;
+};
+
 }  // namespace
 
 const zyvo::resources::ResourceModule& CurrentResourceModule() {
-  frame::EnsureStarted();
-  static const zyvo::resources::ResourceModule module(frame::OwnModuleHandle(), frame::LocalizedResourceLibrary());
+  static const LocalizedResources localized;
+  static const zyvo::resources::ResourceModule module(frame::OwnModuleHandle(), localized.Handle());
   return module;
 }
 

@@ -5,10 +5,10 @@
 
 #include "frame/message_text.h"
 #include "locale/resource_module.h"
-#include "resource_ids.h"
 #include "progress/text_format.h"
+#include "resource_ids.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 // The clips of the animation control (resources/animations).
@@ -95,4 +95,4 @@ void CWinInetDlg::Update(LONG bytesDone, LONG secondsToGo, LONG bytesPerSecond, 
   RedrawItem(IDC_TRANSFER_ANIMATION);
 }
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

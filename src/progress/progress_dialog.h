@@ -22,7 +22,7 @@
 #include "ui/dialog.h"
 #include "zyvo/types.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 
 class CWinInetDlg final : public zyvo::ui::Dialog {
  public:
@@ -61,4 +61,4 @@ class CWinInetDlg final : public zyvo::ui::Dialog {
   std::u16string groupedTotal_;
 };
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

@@ -6,7 +6,7 @@
 #include "ui/dialog_window.h"
 #include "zyvo/com_ptr.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 // Calls call with the client callback, whichever of the two interfaces it
@@ -93,4 +93,4 @@ void CWinInetCallback::SetSuccessFlag(bool value) {
   success_ = value;
 }
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

@@ -23,7 +23,7 @@
 #include "MivoraFileHelper.h"
 #include "zyvo/types.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 
 class CWinInetDlg;
 
@@ -93,4 +93,4 @@ class CWinInetCallback {
   bool success_ = true;   // under locks_.successLock
 };
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

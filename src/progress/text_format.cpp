@@ -8,7 +8,7 @@
 #include "resource_ids.h"
 #include "zyvo/locale.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 // Type codes of the time and date separators. The platform's locale service
@@ -213,4 +213,4 @@ std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list
   return output;
 }
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

@@ -10,7 +10,7 @@
 
 #include "zyvo/types.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 
 // The four separators a mask can place. A locale that gives no separator of a
 // kind leaves the mask's own character (".", ",", ":", "/").
@@ -60,4 +60,4 @@ std::u16string FormatRemainingTime(LONG secondsToGo, LONG bytesPerSecond);
 // what it was not given.
 std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list<long> values);
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

@@ -12,7 +12,7 @@
 #include "frame/com_object.h"
 #include "progress/progress_sink.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 
 template <class Class, class LabelInterface, class CallbackInterface, TransferAnimation kAnimation>
 class TransferDialogCallback : public frame::ComObject<Class, LabelInterface, CallbackInterface>,
@@ -43,4 +43,4 @@ class TransferDialogCallback : public frame::ComObject<Class, LabelInterface, Ca
   ~TransferDialogCallback() = default;
 };
 
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

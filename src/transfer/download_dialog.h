@@ -6,7 +6,7 @@
 
 namespace mivora::transfer {
 
-class CDownloadDialog final : public TransferDialogCallback<CDownloadDialog, IDownloadDialog, IDownloadCallback,
-                                                            TransferAnimation::Download> {};
+class CDownloadDialog final : public progress::TransferDialogCallback<CDownloadDialog, IDownloadDialog, IDownloadCallback,
+                                                            progress::TransferAnimation::Download> {};
 
 }  // namespace mivora::transfer

@@ -10,9 +10,9 @@
 
 namespace mivora::transfer {
 
-class CDownloader final : public frame::ComObject<CDownloader, IDownloader>, public CWinInetCallback {
+class CDownloader final : public frame::ComObject<CDownloader, IDownloader>, public progress::CWinInetCallback {
  public:
-  CDownloader() : CWinInetCallback(TransferAnimation::Download, FlagLocksOf<CDownloader>()) {}
+  CDownloader() : progress::CWinInetCallback(progress::TransferAnimation::Download, progress::FlagLocksOf<CDownloader>()) {}
 
   // S_OK; E_POINTER without lDownloadTime; E_INVALIDARG for an empty agent or
   // address; E_ABORT when cancelled; E_FAIL for every other failure.

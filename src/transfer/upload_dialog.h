@@ -6,7 +6,7 @@
 
 namespace mivora::transfer {
 
-class CUploadDialog final : public TransferDialogCallback<CUploadDialog, IUploadDialog, IUploadCallback,
-                                                          TransferAnimation::Upload> {};
+class CUploadDialog final : public progress::TransferDialogCallback<CUploadDialog, IUploadDialog, IUploadCallback,
+                                                          progress::TransferAnimation::Upload> {};
 
 }  // namespace mivora::transfer

@@ -11,7 +11,7 @@
 #include "temp_profile.h"
 #include "ui/control_state.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 struct GifShape {
@@ -79,4 +79,4 @@ TEST(AnimationClips, BothClipsAreLoopingGifsThatFitTheAnimationControl) {
 }
 
 }  // namespace
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

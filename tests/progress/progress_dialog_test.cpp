@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "progress/progress_sink.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
-#include "progress/progress_sink.h"
 #include "ui/dialog_window.h"
 #include "ui/scripted_session.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 using zyvo::ui::ControlRecord;
@@ -251,4 +251,4 @@ TEST_F(ProgressDialogTest, OwnedByTheActiveWindow) {
 }
 
 }  // namespace
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

@@ -11,7 +11,7 @@
 #include "runtime/utf.h"
 #include "ui/dialog_window.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 class TestSink final : public CWinInetCallback {
@@ -137,4 +137,4 @@ TEST(ProgressSink, FlagsStartTrue) {
 }
 
 }  // namespace
-}  // namespace mivora::transfer
+}  // namespace mivora::progress

@@ -14,7 +14,7 @@
 #include "runtime/utf.h"
 #include "temp_profile.h"
 
-namespace mivora::transfer {
+namespace mivora::progress {
 namespace {
 
 std::string Utf8(const std::u16string& text) { return zyvo::Utf16ToUtf8(text); }
@@ -200,4 +200,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatIntegersTest,
                                            TemplateCase{u"%l", u"%l"}, TemplateCase{u"%", u"%"}));
 
 }  // namespace
-}  // namespace mivora::transfer
+}  // namespace mivora::progress
