@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "folders/known_folders.h"
-#include "frame/class_table.h"
 #include "process/message_endpoint.h"
 #include "process/start_program.h"
 #include "zyvo/com_ptr.h"
@@ -40,11 +39,3 @@ HRESULT CMivoraCacheMgr::RegisterCacheForDeletion(BSTR bsCacheFolderPath, LONG P
 }
 
 }  // namespace mivora::shellint
-
-namespace mivora::frame {
-
-HRESULT CreateMivoraCacheMgr(IUnknown* outer, REFIID riid, void** ppv) {
-  return shellint::CMivoraCacheMgr::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

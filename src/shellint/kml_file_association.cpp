@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "folders/known_folders.h"
-#include "frame/class_table.h"
 #include "process/start_program.h"
 #include "registry/reg_key.h"
 #include "zyvo/clock.h"
@@ -88,11 +87,3 @@ HRESULT CKMLFileAssociation::Unregister() {
 }
 
 }  // namespace mivora::shellint
-
-namespace mivora::frame {
-
-HRESULT CreateKMLFileAssociation(IUnknown* outer, REFIID riid, void** ppv) {
-  return shellint::CKMLFileAssociation::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

@@ -41,6 +41,9 @@ TEST_P(ProcessWatchTest, EndedMeansThatProcessEndedNotItsIdentifier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, ProcessWatchTest,
-                         ::testing::Values(ProcessWatch::Mode::PreferPidfd, ProcessWatch::Mode::ProcOnly));
+                         ::testing::Values(ProcessWatch::Mode::PreferPidfd, ProcessWatch::Mode::ProcOnly),
+                         [](const ::testing::TestParamInfo<ProcessWatch::Mode>& info) {
+                           return info.param == ProcessWatch::Mode::PreferPidfd ? "Pidfd" : "Proc";
+                         });
 
 }  // namespace

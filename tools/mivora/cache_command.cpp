@@ -5,8 +5,8 @@
 #include <string>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 
 namespace mivora {
 namespace {

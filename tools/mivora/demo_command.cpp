@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 
 namespace mivora {
 namespace {
