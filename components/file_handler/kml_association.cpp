@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "folders/known_folders.h"
 #include "mime_apps_list.h"
 #include "process/start_program.h"
+#include "replace_file.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
 #include "zyvo/family_programs.h"
@@ -23,21 +23,13 @@ constexpr char16_t kBeforeClass[] = u"Class";
 constexpr char16_t kBeforeDesktop[] = u"DesktopDefault";
 constexpr char16_t kClassesKey[] = u"Software\\Classes";
 
-bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 std::optional<std::u16string> CurrentClass() {
   const RegKey key = RegKey::Open(HKEY_CURRENT_USER, std::u16string_view(family::kKmlExtensionKey));
   return key ? key.ReadString(u"") : std::nullopt;
 }
 
 bool ClassIsOurs(const std::optional<std::u16string>& fileClass) {
-  return fileClass && SameIgnoringAsciiCase(*fileClass, family::kKmlFileClass);
+  return fileClass && family::IsKmlFileClass(*fileClass);
 }
 
 bool DesktopIsOurs(const std::optional<std::string>& entry) {
@@ -86,14 +78,7 @@ bool KeepWhatWasBefore() {
 bool WriteDesktopFile(const std::string& program) {
   const std::string folder = folders::UserData() + "/applications";
   if (!folders::EnsureFolder(folder, 0755)) return false;
-  const std::string path = DesktopFilePath();
-  const std::string staged = path + ".new";
-  {
-    std::ofstream out(staged, std::ios::trunc);
-    out << DesktopEntry(program);
-    if (!out.flush()) return false;
-  }
-  return std::rename(staged.c_str(), path.c_str()) == 0;
+  return ReplaceFile(DesktopFilePath(), DesktopEntry(program));
 }
 
 bool RegisterDesktop(const std::string& program) {

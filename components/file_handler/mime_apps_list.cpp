@@ -1,11 +1,10 @@
 #include "mime_apps_list.h"
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "folders/known_folders.h"
+#include "replace_file.h"
 
 namespace zyvo::filehandler {
 namespace {
@@ -21,13 +20,12 @@ std::vector<std::string> Lines(const std::string& path) {
 
 bool IsSectionHeader(const std::string& line) { return !line.empty() && line.front() == '['; }
 
-// The index of the MIME type's line in the default section, or of the line
-// after that section's last (where a new entry goes); size() when the file
-// has no such section.
+// Where the MIME type's entry is in the default section, and the line after
+// that section's last non-empty line (where a new entry goes).
 struct Place {
+  bool hasSection = false;
   std::size_t sectionEnd = 0;
   std::optional<std::size_t> entry;
-  bool hasSection = false;
 };
 
 Place Find(const std::vector<std::string>& lines, const std::string& mimeType) {
@@ -37,13 +35,14 @@ Place Find(const std::vector<std::string>& lines, const std::string& mimeType) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (IsSectionHeader(lines[i])) {
       inSection = lines[i] == kDefaultSection;
-      if (inSection) place.hasSection = true;
-      if (inSection) place.sectionEnd = i + 1;
-      continue;
+      if (inSection) {
+        place.hasSection = true;
+        place.sectionEnd = i + 1;
+      }
+    } else if (inSection) {
+      if (!lines[i].empty()) place.sectionEnd = i + 1;
+      if (!place.entry && lines[i].rfind(prefix, 0) == 0) place.entry = i;
     }
-    if (!inSection) continue;
-    if (!lines[i].empty()) place.sectionEnd = i + 1;
-    if (!place.entry && lines[i].rfind(prefix, 0) == 0) place.entry = i;
   }
   return place;
 }
@@ -77,13 +76,9 @@ bool RestoreUserDefaultEntry(const std::string& mimeType, const std::optional<st
   } else {
     return true;
   }
-  const std::string staged = path + ".new";
-  {
-    std::ofstream out(staged, std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\n";
-    if (!out.flush()) return false;
-  }
-  return std::rename(staged.c_str(), path.c_str()) == 0;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return ReplaceFile(path, text);
 }
 
 std::string FirstDesktopFile(const std::string& entry) { return entry.substr(0, entry.find(';')); }

@@ -26,6 +26,17 @@ inline constexpr char16_t kKmlExtensionKey[] = u"Software\\Classes\\.kml";
 inline constexpr char16_t kKmlFileClass[] = u"Mivora.kmlfile";
 inline constexpr char kKmlMimeType[] = "application/vnd.google-earth.kml+xml";
 
+// Whether a .kml default value names the family's class: the whole text, in
+// any letter case, so a longer or shorter one does not.
+inline bool IsKmlFileClass(std::u16string_view fileClass) {
+  constexpr std::u16string_view kClass = kKmlFileClass;
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  if (fileClass.size() != kClass.size()) return false;
+  for (std::size_t i = 0; i < kClass.size(); ++i)
+    if (lower(fileClass[i]) != lower(kClass[i])) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------- cache manager
 //
 // MivoraCacheMgr, started without arguments, makes the message endpoint

@@ -17,16 +17,6 @@ constexpr std::size_t kValueCapacity = 259;
 // How long the file handler is given to do its work.
 constexpr DWORD kHandlerWorkMilliseconds = 1000;
 
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// Compares the whole of both texts, so a longer or shorter one differs.
-bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 // The key's default value as the string it holds up to its terminator, when
 // it is a string that fits the room read.
 std::optional<std::u16string> DefaultString(const zyvo::RegKey& key) {
@@ -62,7 +52,7 @@ HRESULT CKMLFileAssociation::IsRegistered(VARIANT_BOOL* bRegistered) {
     const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, std::u16string_view(zyvo::family::kKmlExtensionKey));
     if (!key) return S_OK;
     const std::optional<std::u16string> fileClass = DefaultString(key);
-    if (fileClass && !fileClass->empty() && SameTextIgnoringCase(*fileClass, zyvo::family::kKmlFileClass))
+    if (fileClass && !fileClass->empty() && zyvo::family::IsKmlFileClass(*fileClass))
       *bRegistered = VARIANT_TRUE;
     return S_OK;
   } catch (const std::bad_alloc&) {
