@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "build_paths.h"
 #include "process/message_endpoint.h"
@@ -77,20 +78,24 @@ TEST_F(StartProgramTest, AProgramWaitedForHoldsNoHandleOfTheCaller) {
   close(ends[0]);
   close(ends[1]);
   const std::string marker = profile.Path("tmp/handles");
+  // "FD=TARGET" for each open descriptor (one closed meanwhile, such as the
+  // listing's own, has an empty target), then "session=SID".
   const std::string script =
-      "out=''; for f in /proc/$$/fd/*; do out=\"$out ${f##*/} $(readlink $f)\"; done; "
-      "echo \"$out session $(ps -o sid= -p $$)\" > \"$0.part\"; mv \"$0.part\" \"$0\"";
+      "out=''; for f in /proc/$$/fd/*; do out=\"$out ${f##*/}=$(readlink $f)\"; done; "
+      "echo \"$out session=$(cut -d' ' -f6 /proc/$$/stat)\" > \"$0.part\"; mv \"$0.part\" \"$0\"";
   EXPECT_EQ(zyvo::process::StartProgramAndWaitUntilReady("/bin/sh", {"-c", script, marker}, std::chrono::seconds(10)),
             StartResult::Ended);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
   close(inherited[0]);
   close(inherited[1]);
-  std::ifstream in(marker);
+  std::istringstream in(Contents(marker));
   std::map<int, std::string> descriptors;
   std::string session;
-  for (std::string word, target; in >> word >> target;) {
-    if (word == "session") session = target;
-    else descriptors[std::stoi(word)] = target;
+  for (std::string word; in >> word;) {
+    const std::size_t equals = word.find('=');
+    ASSERT_NE(equals, std::string::npos) << Contents(marker);
+    if (word.substr(0, equals) == "session") session = word.substr(equals + 1);
+    else descriptors[std::stoi(word.substr(0, equals))] = word.substr(equals + 1);
   }
   for (int fd : {0, 1, 2}) EXPECT_EQ(descriptors[fd], "/dev/null") << fd;
   EXPECT_FALSE(descriptors.count(inherited[0]) || descriptors.count(inherited[1])) << Contents(marker);
