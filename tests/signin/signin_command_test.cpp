@@ -1,5 +1,10 @@
 // mivora signin, token and signout as a user runs them, each a process of its
 // own, against the shared emulator; and mivora-portal's --account option.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "token_service_fixture.h"
 
 namespace mivora::signin::testing {
@@ -13,6 +18,12 @@ class SignInCommandTest : public TokenServiceFixture {
  protected:
   static ProgramResult Mivora(const std::vector<std::string>& words, const std::string& input = "") {
     return RunProgram(BuildProgram("mivora"), words, input);
+  }
+  // What mivora wrote to standard error alone.
+  static ProgramResult MivoraErrors(const std::vector<std::string>& words, const std::string& input = "") {
+    std::string command = zyvo::testing::ShellQuote(BuildProgram("mivora"));
+    for (const std::string& word : words) command += " " + zyvo::testing::ShellQuote(word);
+    return RunProgram("/bin/sh", {"-c", command + " >/dev/null"}, input);
   }
 };
 
@@ -54,6 +65,39 @@ TEST_F(SignInCommandTest, RememberedSignInIsAutomaticUntilSignOut) {
   const ProgramResult needsUser = Mivora({"signin"});
   EXPECT_EQ(needsUser.exitCode, 3) << "no dialog to ask the user with: cancelled\n" << needsUser.output;
   EXPECT_EQ(TokenRequests().size(), 2u);
+}
+
+// A master key that the credential protector cannot use: the portal signs the
+// user in, but nothing of it can be kept for a later command.
+TEST_F(SignInCommandTest, SignInThatCannotBeRememberedSaysSo) {
+  const std::string forgotten = "mivora: signed in, but the sign-in could not be remembered for later commands\n";
+  const std::string notStored = "mivora: the automatic sign-in could not be stored\n";
+  struct Case {
+    std::vector<std::string> words;
+    bool damagedKey;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"signin", "--user", "ann", "--password-stdin"}, false, ""},
+      {{"signin", "--user", "ann", "--password-stdin", "--remember"}, false, ""},
+      {{"signin", "--user", "ann", "--password-stdin"}, true, forgotten},
+      {{"signin", "--user", "ann", "--password-stdin", "--remember"}, true, forgotten + notStored},
+  };
+  const std::filesystem::path keyFile = profile.Path("home/.local/share/zyvo/credential-protector/master.key");
+  for (const Case& c : cases) {
+    ASSERT_EQ(Mivora({"signout"}).exitCode, 0);
+    if (c.damagedKey) {
+      ASSERT_TRUE(std::filesystem::exists(keyFile));
+      std::ofstream(keyFile, std::ios::binary | std::ios::trunc) << "\x3f\x91\x07\xc2\x5e";
+    } else {
+      std::filesystem::remove(keyFile);  // a new, sound key comes with the first use
+    }
+    const ProgramResult run = MivoraErrors(c.words, kAnnPassword + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, c.errors);
+    const ProgramResult token = Mivora({"token"});
+    EXPECT_EQ(token.exitCode, c.damagedKey ? 1 : 0) << token.output;
+  }
 }
 
 TEST_F(SignInCommandTest, RefusalsAndBadUsage) {
