@@ -19,12 +19,6 @@ class SignInCommandTest : public TokenServiceFixture {
   static ProgramResult Mivora(const std::vector<std::string>& words, const std::string& input = "") {
     return RunProgram(BuildProgram("mivora"), words, input);
   }
-  // What mivora wrote to standard error alone.
-  static ProgramResult MivoraErrors(const std::vector<std::string>& words, const std::string& input = "") {
-    std::string command = zyvo::testing::ShellQuote(BuildProgram("mivora"));
-    for (const std::string& word : words) command += " " + zyvo::testing::ShellQuote(word);
-    return RunProgram("/bin/sh", {"-c", command + " >/dev/null"}, input);
-  }
 };
 
 TEST_F(SignInCommandTest, SignInThenTheSessionFromTheCacheThenSignOut) {
@@ -92,9 +86,10 @@ TEST_F(SignInCommandTest, SignInThatCannotBeRememberedSaysSo) {
     } else {
       std::filesystem::remove(keyFile);  // a new, sound key comes with the first use
     }
-    const ProgramResult run = MivoraErrors(c.words, kAnnPassword + "\n");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, c.errors);
+    const auto run = zyvo::testing::RunProgramSeparately(BuildProgram("mivora"), c.words, kAnnPassword + "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("signed in as ann until "), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, c.errors);
     const ProgramResult token = Mivora({"token"});
     EXPECT_EQ(token.exitCode, c.damagedKey ? 1 : 0) << token.output;
   }
