@@ -145,7 +145,8 @@ TEST(FormatWithMask, UsesTheUserLocalesSeparators) {
     profile.Set("LC_ALL", c.locale);
     EXPECT_EXIT(
         {
-          const std::u16string made = FormatGroupedNumber(1234567) + u" " + FormatWithMask(u"1230010224", u"##:## ##/##/##");
+          const std::u16string made =
+              FormatGroupedNumber(1234567) + u" " + FormatWithMask(u"1230010224", u"##:## ##/##/##");
           std::fputs(Utf8(made).c_str(), stderr);
           std::exit(0);
         },
