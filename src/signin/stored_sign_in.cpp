@@ -38,16 +38,20 @@ StoredSignIn LoadStoredSignIn(const std::u16string& credentialKey) {
 void SaveStoredSignIn(const std::u16string& credentialKey, const StoredSignIn& settings) {
   zyvo::RegKey key = OpenForWriting();
   if (!key) return;
-  key.DeleteValue(kUsernameValue);
-  key.DeleteValue(kPasswordValue);
-  key.DeleteValue(kAutoSignValue);
-  if (settings.rememberName) key.WriteString(kUsernameValue, settings.userName);
-  if (settings.rememberPassword) {
-    if (settings.password.empty()) {
-      key.WriteBinary(kPasswordValue, {});
-    } else if (const std::optional<std::vector<BYTE>> bytes = ProtectText(credentialKey, settings.password)) {
-      key.WriteBinary(kPasswordValue, *bytes);
-    }
+  // Each value is replaced by one write, so another process never finds a
+  // remembered value missing in between; what is not to be kept goes.
+  if (settings.rememberName) {
+    key.WriteString(kUsernameValue, settings.userName);
+  } else {
+    key.DeleteValue(kUsernameValue);
+  }
+  std::optional<std::vector<BYTE>> password;
+  if (settings.rememberPassword)
+    password = settings.password.empty() ? std::vector<BYTE>() : ProtectText(credentialKey, settings.password);
+  if (password) {
+    key.WriteBinary(kPasswordValue, *password);
+  } else {
+    key.DeleteValue(kPasswordValue);
   }
   key.WriteDword(kAutoSignValue, settings.automatic ? 1 : 0);
 }

@@ -97,26 +97,31 @@ TEST_F(SignInCommandTest, SignInThatCannotBeRememberedSaysSo) {
 }
 
 // Sign-ins of one user in many signed-out processes at once: each writes its
-// session over the others', and each then checks that a later command finds
-// a session. One that found the cache missing in between would say the
-// sign-in could not be remembered. The moment is short, so a few rounds.
+// session (and automatic sign-in) over the others', and each then checks that
+// a later command finds them. One that found them missing in between would
+// say so. The moment is short, so a few rounds.
 TEST_F(SignInCommandTest, ConcurrentSignInsAreAllRemembered) {
-  constexpr int kRounds = 10;
+  constexpr int kRounds = 8;
   constexpr int kSignIns = 30;
-  for (int round = 0; round < kRounds; ++round) {
-    ASSERT_EQ(Mivora({"signout"}).exitCode, 0);
-    std::vector<std::string> failures(kSignIns);
-    std::vector<std::thread> launchers;
-    for (int s = 0; s < kSignIns; ++s) {
-      launchers.emplace_back([&, s] {
-        const auto run = zyvo::testing::RunProgramSeparately(
-            BuildProgram("mivora"), {"signin", "--user", "ann", "--password-stdin"}, kAnnPassword + "\n");
-        if (run.exitCode != 0 || !run.errors.empty()) failures[s] = std::to_string(run.exitCode) + " " + run.errors;
-      });
+  const std::vector<std::string> signIns[] = {
+      {"signin", "--user", "ann", "--password-stdin"},
+      {"signin", "--user", "ann", "--password-stdin", "--remember"},
+  };
+  for (const std::vector<std::string>& words : signIns) {
+    for (int round = 0; round < kRounds; ++round) {
+      ASSERT_EQ(Mivora({"signout"}).exitCode, 0);
+      std::vector<std::string> failures(kSignIns);
+      std::vector<std::thread> launchers;
+      for (int s = 0; s < kSignIns; ++s) {
+        launchers.emplace_back([&, s] {
+          const auto run = zyvo::testing::RunProgramSeparately(BuildProgram("mivora"), words, kAnnPassword + "\n");
+          if (run.exitCode != 0 || !run.errors.empty()) failures[s] = std::to_string(run.exitCode) + " " + run.errors;
+        });
+      }
+      for (std::thread& launcher : launchers) launcher.join();
+      for (const std::string& failure : failures) EXPECT_EQ(failure, "") << words.back() << ", round " << round;
+      EXPECT_EQ(Mivora({"token"}).exitCode, 0) << words.back() << ", round " << round;
     }
-    for (std::thread& launcher : launchers) launcher.join();
-    for (const std::string& failure : failures) EXPECT_EQ(failure, "") << "round " << round;
-    EXPECT_EQ(Mivora({"token"}).exitCode, 0) << "round " << round;
   }
 }
 
