@@ -245,8 +245,7 @@ HRESULT CNuboSignOn::GetProxyCredentials(BSTR* bsProxyUser, BSTR* bsProxyPasswor
   if (!bsProxyUser || !bsProxyPassword) return E_POINTER;
   zyvo::ComPtr<IConnectionTest> connectionTest;
   LONG proxyTest = 0;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
-                                 reinterpret_cast<void**>(connectionTest.GetAddressOf()))) &&
+  if (SUCCEEDED(zyvo::CreateInstance(CLSID_ConnectionTest, &connectionTest)) &&
       SUCCEEDED(connectionTest->ProxyTest(zyvo::Bstr(u"").Get(), &proxyTest))) {
     if (proxyTest == 1) return S_FALSE;
     if (proxyTest == 3) return E_FAIL;

@@ -37,8 +37,7 @@ std::u16string ProductKey(const std::u16string& code, const std::u16string& vers
 
 int List() {
   zyvo::ComPtr<IInstalledProductEnumerator> enumerator;
-  HRESULT hr = CoCreateInstance(CLSID_InstalledProductEnumerator, nullptr, CLSCTX_ALL,
-                                IID_IInstalledProductEnumerator, reinterpret_cast<void**>(enumerator.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_InstalledProductEnumerator, &enumerator);
   if (FAILED(hr)) {
     std::cerr << "mivora: the installed product enumerator is not available (\"mivora register\" registers it)\n";
     return ReportFailure("creating the installed product enumerator", hr);
