@@ -18,9 +18,9 @@
 #pragma once
 
 #include <atomic>
-#include <new>
 #include <utility>
 
+#include "zyvo/guarded_call.h"
 #include "zyvo/types.h"
 
 namespace zyvo {
@@ -66,17 +66,19 @@ template <class Derived, class... Interfaces>
 class RefCounted : public InterfaceTable<Derived, Interfaces...> {
  public:
   // A new object, queried for riid: on success *ppv holds its one reference;
-  // on failure nothing is left alive. E_OUTOFMEMORY when it cannot be made.
+  // on failure nothing is left alive. E_OUTOFMEMORY when it cannot be made
+  // (its constructor runs inside the boundary guard).
   template <class... Args>
   static HRESULT Create(REFIID riid, void** ppv, Args&&... args) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    Derived* object = new (std::nothrow) Derived(std::forward<Args>(args)...);
-    if (!object) return E_OUTOFMEMORY;
-    object->AddRef();
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
+    return GuardedCall([&] {
+      Derived* object = new Derived(std::forward<Args>(args)...);
+      object->AddRef();
+      const HRESULT hr = object->QueryInterface(riid, ppv);
+      object->Release();
+      return hr;
+    });
   }
 
   ULONG AddRef() override { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "frame/module.h"
+#include "zyvo/guarded_call.h"
 #include "zyvo/types.h"
 #include "zyvo/unknown.h"
 
@@ -29,14 +30,15 @@ class ComObject : public zyvo::RefCounted<Derived, Interfaces...> {
     *ppv = nullptr;
     if (outer && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
     if (!outer) return Own::Create(riid, ppv);
-    Derived* object = new (std::nothrow) Derived();
-    if (!object) return E_OUTOFMEMORY;
-    object->outer_ = outer;
-    // Hold the object while it is queried, so a failed query destroys it.
-    object->inner_.AddRef();
-    const HRESULT hr = object->inner_.QueryInterface(riid, ppv);
-    object->inner_.Release();
-    return hr;
+    return zyvo::GuardedCall([&] {
+      Derived* object = new Derived();
+      object->outer_ = outer;
+      // Hold the object while it is queried, so a failed query destroys it.
+      object->inner_.AddRef();
+      const HRESULT hr = object->inner_.QueryInterface(riid, ppv);
+      object->inner_.Release();
+      return hr;
+    });
   }
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
