@@ -82,7 +82,7 @@ void ReportWhatWasNotKept(const std::optional<std::string>& automaticUser) {
   zyvo::Bstr user, password;
   VARIANT_BOOL rememberName = VARIANT_FALSE, rememberPassword = VARIANT_FALSE, automatic = VARIANT_FALSE;
   const bool stored =
-      SUCCEEDED(fresh->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))) &&
+      SUCCEEDED(fresh.As(&admin)) &&
       admin->GetStoredSignIn(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut(), &rememberName,
                              &rememberPassword, &automatic) == S_OK &&
       automatic == VARIANT_TRUE && rememberPassword == VARIANT_TRUE && user.Utf8() == *automaticUser;
