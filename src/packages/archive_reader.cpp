@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "packages/no_case.h"
 #include "packages/package_text.h"
 #include "runtime/utf.h"
 
 namespace mivora::packages {
 
 bool ArchiveReader::Open(const std::u16string& path) {
-  if (zip_.IsOpen() && EqualsNoCase(path_, path)) return true;
+  // File names here tell case apart: only the very same path is the same archive.
+  if (zip_.IsOpen() && path_ == path) return true;
   Close();
   path_ = path;
   return zip_.Open(zyvo::Utf16ToUtf8(path));

@@ -18,8 +18,8 @@ inline constexpr std::uint64_t kMemberTextLimit = 4'000'000;
 
 class ArchiveReader {
  public:
-  // True at once when the archive open now has the same path, compared
-  // without regard to case; otherwise the open one is closed and path opened.
+  // True at once when the archive open now has the same path; otherwise the
+  // open one is closed and path opened.
   bool Open(const std::u16string& path);
   void Close();
 
