@@ -2,7 +2,6 @@
 // one by one below the target folder, each walked to from the target without
 // following links.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
