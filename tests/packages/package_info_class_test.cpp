@@ -9,6 +9,7 @@
 namespace mivora::packages::testing {
 namespace {
 
+// The one emulator of the program, for this file's tests and the web map tests.
 const auto* const kSharedPortal = ::testing::AddGlobalTestEnvironment(new signin::testing::SharedPortal);
 
 class PackageInfoTest : public PackageClassFixture {};

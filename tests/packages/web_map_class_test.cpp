@@ -7,8 +7,6 @@
 namespace mivora::packages::testing {
 namespace {
 
-const auto* const kSharedPortal = ::testing::AddGlobalTestEnvironment(new signin::testing::SharedPortal);
-
 // Counts the reports of the downloads; lives on the test's stack.
 class CountingCallback final : public IDownloadCallback {
  public:
