@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include "frame/class_table.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "frame/stored_string.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -82,7 +81,7 @@ bool ItemOf(const PackageInfoRecord& record, zyvoPackageInfoItem item, zyvo::Var
 }  // namespace
 
 CPackageHelper::CPackageHelper()
-    : CWinInetCallback(transfer::TransferAnimation::Download, transfer::FlagLocksOf<CPackageHelper>()) {
+    : CWinInetCallback(progress::TransferAnimation::Download, progress::FlagLocksOf<CPackageHelper>()) {
   SetLabel(LoadResString(IDS_DOWNLOADING_PACKAGE));
 }
 
@@ -174,11 +173,3 @@ HRESULT CPackageHelper::UnpackPackage(BSTR bsFileorURL, BSTR bsID, IDownloadCall
 HRESULT CPackageHelper::DownloadAndUnpack(BSTR bsURL, BSTR bsFolder, BSTR bsUser, BSTR bsPassword, BSTR* bsName, BSTR* bsID, BSTR* bsType) { return E_NOTIMPL; }
 
 }  // namespace mivora::packages
-
-namespace mivora::frame {
-
-HRESULT CreatePackageHelper(IUnknown* outer, REFIID riid, void** ppv) {
-  return packages::CPackageHelper::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

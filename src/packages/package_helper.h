@@ -14,12 +14,12 @@
 #include "MivoraFileHelperAdmin.h"
 #include "frame/com_object.h"
 #include "packages/package_info.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::packages {
 
 class CPackageHelper final : public frame::ComObject<CPackageHelper, IPackageHelper, IPackageHelperAdmin>,
-                             public transfer::CWinInetCallback {
+                             public progress::CWinInetCallback {
  public:
   CPackageHelper();
 

@@ -92,7 +92,7 @@ bool IsPackageExtension(zyvoPackageType type) {
          type == zyvoPackageTypePackage;
 }
 
-bool ReadPackageInfo(const std::u16string& fileOrUrl, transfer::CWinInetCallback* sink, PackageInfoRecord& record,
+bool ReadPackageInfo(const std::u16string& fileOrUrl, progress::CWinInetCallback* sink, PackageInfoRecord& record,
                      StoredPackageInfo* store) {
   // 1. A web address is fetched into a temporary file first, which goes
   //    again on every path.

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "MivoraFileHelper.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::packages {
 
@@ -54,7 +54,7 @@ struct StoredPackageInfo {
 // when it cannot be fetched or loaded, has no root, or its "name" or "id"
 // element has no text. A "size" or "created" text that is not a number
 // leaves that field 0. store, when given, receives the fields it keeps.
-bool ReadPackageInfo(const std::u16string& fileOrUrl, transfer::CWinInetCallback* sink, PackageInfoRecord& record,
+bool ReadPackageInfo(const std::u16string& fileOrUrl, progress::CWinInetCallback* sink, PackageInfoRecord& record,
                      StoredPackageInfo* store = nullptr);
 
 }  // namespace mivora::packages

@@ -2,8 +2,7 @@
 
 #include "files/path_tests.h"
 #include "files/temp_files.h"
-#include "frame/class_table.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "frame/stored_string.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -36,7 +35,7 @@ std::u16string DescriptionUrlOf(const std::u16string& webMapUrl) {
 }  // namespace
 
 CWebMapHelper::CWebMapHelper()
-    : CWinInetCallback(transfer::TransferAnimation::Download, transfer::FlagLocksOf<CWebMapHelper>()) {
+    : CWinInetCallback(progress::TransferAnimation::Download, progress::FlagLocksOf<CWebMapHelper>()) {
   SetLabel(LoadResString(IDS_DOWNLOADING_WEB_MAP));
 }
 
@@ -103,11 +102,3 @@ HRESULT CWebMapHelper::GetWebMap(IDownloadCallback* pDownloadCallback, BSTR* bsD
 }
 
 }  // namespace mivora::packages
-
-namespace mivora::frame {
-
-HRESULT CreateWebMapHelper(IUnknown* outer, REFIID riid, void** ppv) {
-  return packages::CWebMapHelper::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

@@ -12,11 +12,11 @@
 
 #include "MivoraFileHelper.h"
 #include "frame/com_object.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::packages {
 
-class CWebMapHelper final : public frame::ComObject<CWebMapHelper, IWebMapHelper>, public transfer::CWinInetCallback {
+class CWebMapHelper final : public frame::ComObject<CWebMapHelper, IWebMapHelper>, public progress::CWinInetCallback {
  public:
   CWebMapHelper();
 
