@@ -15,6 +15,13 @@ namespace mivora::packages::testing {
 
 class PackageClassFixture : public signin::testing::TokenServiceFixture {
  protected:
+  void SetUp() override {
+    // The mivora processes (registration) show no dialogs; this process has
+    // the scripted back end of `user`.
+    profile.Set("ZYVO_UI", "headless");
+    TokenServiceFixture::SetUp();
+  }
+
   static zyvo::portal::PortalEmulator& Portal() { return signin::testing::SharedPortal::Get(); }
 
   // Serves bytes at /path of the emulator and gives its address.
