@@ -1,12 +1,12 @@
 // Deleting a registered cache folder without ever reaching outside it: the
-// path is walked from the root one component at a time, none of which may be
-// a symbolic link; inside, links are removed as links, and folders of another
-// file system are left alone.
+// path is walked from the root one folder at a time, none of which may be a
+// symbolic link; inside, links are removed as links, and folders of another
+// file system are left alone (with the folders that hold them).
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "files/folder_handle.h"
 
 namespace zyvo::cachemgr {
 
@@ -18,28 +18,24 @@ enum class FolderCheck {
   NotAFolder,     // the path or one of its parents is not a directory
   Missing,        // nothing there
   HomeFolder,     // the user's home folder or a folder that holds it
-  Unreachable,    // cannot be opened (access, too deep, too long)
+  Unreachable,    // cannot be opened (no access, too long)
 };
 
 const char* Describe(FolderCheck check);
 
-// An opened registered folder: its parent and itself as descriptors.
+// An opened registered folder and the folder that holds it.
 class RegisteredFolder {
  public:
-  RegisteredFolder() = default;
-  ~RegisteredFolder();
-  RegisteredFolder(const RegisteredFolder&) = delete;
-  RegisteredFolder& operator=(const RegisteredFolder&) = delete;
-
   // Opens path the way described above; the folder is usable only on Safe.
   FolderCheck Open(const std::string& path);
-  // Deletes what is inside (on the folder's own file system) and then the
-  // folder; true when the folder is gone.
+  // Deletes what is inside (on the folder's own file system; read-only
+  // folders are made writable first) and then the folder; true when the
+  // folder is gone.
   bool Remove();
 
  private:
-  int parent_ = -1;
-  int folder_ = -1;
+  files::FolderHandle parent_;
+  files::FolderHandle folder_;
   std::string name_;
 };
 

@@ -20,9 +20,7 @@ constexpr const char* kApplications[] = {"/bin/Plotra", "/bin/Qx"};
 std::map<LONG, std::string> NewestInstallFolders() {
   std::map<LONG, std::string> folders;
   ComPtr<IInstalledProductEnumerator> enumerator;
-  if (FAILED(CoCreateInstance(CLSID_InstalledProductEnumerator, nullptr, CLSCTX_ALL, IID_IInstalledProductEnumerator,
-                              reinterpret_cast<void**>(enumerator.GetAddressOf()))) ||
-      FAILED(OleRun(enumerator.Get())))
+  if (FAILED(CreateInstance(CLSID_InstalledProductEnumerator, &enumerator)) || FAILED(OleRun(enumerator.Get())))
     return folders;
   ComPtr<IEnumInstalledProducts> products;
   if (FAILED(enumerator->EnumProducts(products.GetAddressOf()))) return folders;

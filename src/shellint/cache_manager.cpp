@@ -7,6 +7,7 @@
 #include "process/start_program.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/family_programs.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::shellint {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::chrono::milliseconds kHandledWait{10000};
 }  // namespace
 
 HRESULT CMivoraCacheMgr::RegisterCacheForDeletion(BSTR bsCacheFolderPath, LONG PID) {
-  try {
+  return zyvo::GuardedCall([&] {
     const std::string commonFiles = zyvo::folders::CommonFiles();
     if (commonFiles.empty()) return S_FALSE;
     const auto block = zyvo::family::EncodeCacheRegistration(zyvo::BstrView(bsCacheFolderPath), PID);
@@ -33,9 +34,7 @@ HRESULT CMivoraCacheMgr::RegisterCacheForDeletion(BSTR bsCacheFolderPath, LONG P
     const zyvo::process::SendResult sent = zyvo::process::SendCopyData(
         *endpoint, zyvo::family::kCacheRegistrationTag, *block, &reply, kHandledWait);
     return sent == zyvo::process::SendResult::Delivered ? S_OK : S_FALSE;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 }  // namespace mivora::shellint

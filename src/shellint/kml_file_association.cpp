@@ -7,6 +7,7 @@
 #include "registry/reg_key.h"
 #include "zyvo/clock.h"
 #include "zyvo/family_programs.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::shellint {
 namespace {
@@ -48,32 +49,21 @@ HRESULT AskFileHandler(const char* option) {
 HRESULT CKMLFileAssociation::IsRegistered(VARIANT_BOOL* bRegistered) {
   if (!bRegistered) return E_POINTER;
   *bRegistered = VARIANT_FALSE;
-  try {
+  return zyvo::GuardedCall([&] {
     const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, std::u16string_view(zyvo::family::kKmlExtensionKey));
     if (!key) return S_OK;
     const std::optional<std::u16string> fileClass = DefaultString(key);
-    if (fileClass && !fileClass->empty() && zyvo::family::IsKmlFileClass(*fileClass))
-      *bRegistered = VARIANT_TRUE;
+    if (fileClass && !fileClass->empty() && zyvo::family::IsKmlFileClass(*fileClass)) *bRegistered = VARIANT_TRUE;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT CKMLFileAssociation::Register() {
-  try {
-    return AskFileHandler(zyvo::family::kRegisterKmlSwitch);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return zyvo::GuardedCall([] { return AskFileHandler(zyvo::family::kRegisterKmlSwitch); });
 }
 
 HRESULT CKMLFileAssociation::Unregister() {
-  try {
-    return AskFileHandler(zyvo::family::kUnregisterKmlSwitch);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return zyvo::GuardedCall([] { return AskFileHandler(zyvo::family::kUnregisterKmlSwitch); });
 }
 
 }  // namespace mivora::shellint

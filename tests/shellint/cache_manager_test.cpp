@@ -229,7 +229,7 @@ class CacheManagerClassTest : public CacheManagerTest {
  protected:
   CacheManagerClassTest() {
     EXPECT_EQ(mivora::shellint::CMivoraCacheMgr::CreateInstance(nullptr, IID_IMivoraCacheMgr,
-                                                                reinterpret_cast<void**>(cacheManager.GetAddressOf())),
+                                                                cacheManager.ReleaseAndGetVoidAddressOf()),
               S_OK);
   }
   HRESULT RegisterCache(const std::u16string& folder, LONG pid) {

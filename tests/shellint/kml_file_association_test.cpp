@@ -26,7 +26,7 @@ class KmlFileAssociationTest : public zyvo::testing::ShellIntegrationTest {
  protected:
   KmlFileAssociationTest() {
     EXPECT_EQ(CKMLFileAssociation::CreateInstance(nullptr, IID_IKMLFileAssociation,
-                                                  reinterpret_cast<void**>(association.GetAddressOf())),
+                                                  association.ReleaseAndGetVoidAddressOf()),
               S_OK);
   }
 

@@ -24,8 +24,7 @@ int Run(const std::vector<std::string>& words) {
   const std::string& folder = args.Positional(1, "FOLDER");
   const LONG pid = ProcessId(args.Positional(2, "PID"));
   zyvo::ComPtr<IMivoraCacheMgr> cacheManager;
-  HRESULT hr = CoCreateInstance(CLSID_MivoraCacheMgr, nullptr, CLSCTX_ALL, IID_IMivoraCacheMgr,
-                                reinterpret_cast<void**>(cacheManager.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_MivoraCacheMgr, &cacheManager);
   if (FAILED(hr)) return ReportFailure("creating the cache manager client", hr);
   hr = cacheManager->RegisterCacheForDeletion(zyvo::Bstr(folder).Get(), pid);
   if (FAILED(hr)) return ReportFailure("registering the folder", hr);

@@ -57,8 +57,7 @@ int Run(const std::vector<std::string>& words) {
   if (action != "status" && action != "register" && action != "unregister")
     throw UsageError("unknown action \"" + action + "\"");
   zyvo::ComPtr<IKMLFileAssociation> association;
-  HRESULT hr = CoCreateInstance(CLSID_KMLFileAssociation, nullptr, CLSCTX_ALL, IID_IKMLFileAssociation,
-                                reinterpret_cast<void**>(association.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_KMLFileAssociation, &association);
   if (FAILED(hr)) return ReportFailure("creating the KML file association", hr);
   if (action == "status") {
     bool registered = false;

@@ -14,7 +14,8 @@ const mivora::Command* const kCommands[] = {
     &mivora::kResourcesCommand, &mivora::kDownloadCommand,  &mivora::kUriCommand,
     &mivora::kProxyTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
-    &mivora::kImageryCommand,  &mivora::kKmlCommand,       &mivora::kCacheCommand,
+    &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
+    &mivora::kKmlCommand,      &mivora::kCacheCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
