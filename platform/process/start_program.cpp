@@ -76,6 +76,21 @@ struct ReadyChannel {
   }
 };
 
+struct SpawnSettings {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+};
+
 // Spawns with /dev/null as standard handles, the channel's writing end as
 // descriptor 3, nothing else of the caller's, in a session of its own.
 bool SpawnDetached(const std::string& path, const std::vector<std::string>& arguments, ReadyChannel& ready, pid_t* pid) {
@@ -90,21 +105,15 @@ bool SpawnDetached(const std::string& path, const std::vector<std::string>& argu
   if (fstat(ready.write, &channel) != 0) return false;
   const ReadyEnvironment environment(std::to_string(kReadyDescriptor) + ":" + std::to_string(channel.st_ino));
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, ready.write, kReadyDescriptor);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kReadyDescriptor + 1);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   const Argv argv(path, arguments);
-  const int error = posix_spawn(pid, path.c_str(), &actions, &attributes, argv.get(), environment.get());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return error == 0;
+  SpawnSettings settings;
+  posix_spawn_file_actions_adddup2(&settings.actions, ready.write, kReadyDescriptor);
+  posix_spawn_file_actions_addopen(&settings.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&settings.actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&settings.actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&settings.actions, kReadyDescriptor + 1);
+  posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSID);
+  return posix_spawn(pid, path.c_str(), &settings.actions, &settings.attributes, argv.get(), environment.get()) == 0;
 }
 
 }  // namespace
