@@ -1,10 +1,9 @@
 // CConnectionTest::SpeedTest: one whole download of the speed test resource
 // into a temporary file, timed by the transfer loop.
-#include <cstdio>
-
 #include "conntest/connection_test.h"
 #include "conntest/speed_measurement.h"
 #include "files/file_status.h"
+#include "files/path_tests.h"
 #include "files/temp_files.h"
 #include "net/service_uri_list.h"
 #include "runtime/utf.h"
@@ -28,7 +27,7 @@ HRESULT CConnectionTest::SpeedTest(BSTR bsResource, LONG* lBytes, LONG* ltime, L
                                                            resource, u"", 0, zyvo::Utf8ToUtf16(file), &elapsed, false);
   const std::optional<std::uint64_t> size = zyvo::files::RegularFileSize(file);
   if (!size) return E_FAIL;
-  std::remove(file.c_str());
+  zyvo::files::RemoveFile(file);
 
   const SpeedMeasurement measured = MeasureSpeed(transfer, *size, elapsed);
   if (measured.result == S_OK) {

@@ -15,7 +15,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kProxyTestCommand, &mivora::kPingCommand,    &mivora::kTraceRouteCommand, &mivora::kSpeedTestCommand,
     &mivora::kUrlTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
-    &mivora::kImageryCommand,
+    &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
