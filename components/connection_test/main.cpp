@@ -46,8 +46,7 @@ int main() {
   using namespace mivora::connection_test;
   const bool windowed = zyvo::ui::CurrentBackend().name() != "headless";
   zyvo::ComPtr<IConnectionTest> test;
-  const HRESULT hr = CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
-                                      reinterpret_cast<void**>(test.GetAddressOf()));
+  const HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &test);
   if (FAILED(hr)) {
     const std::string text = "The connection test of Mivora Online is not available (" +
                              zyvo::DescribeStatus(hr) + "); the library may not be registered.";

@@ -11,6 +11,7 @@
 #include "runtime/utf.h"
 #include "sockets/host_lookup.h"
 #include "zyvo/clock.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::conntest {
 namespace {
@@ -35,36 +36,38 @@ std::u16string DescribeHop(const zyvo::sockets::Ipv4SocketAddress& sender) {
 
 HRESULT CConnectionTest::TraceRoute(BSTR bsHost, BSTR* bsAddress, LONG* lJumps, BSTR* bsRoute) {
   if (!lJumps || !bsRoute) return E_POINTER;
-  EchoExchange exchange;
-  RETURN_IF_FAILED(
-      exchange.Prepare(StripToHostName(ArgumentOrServiceUri(zyvo::BstrView(bsHost), net::kUriPingTest)), bsAddress));
+  return zyvo::GuardedCall([&] {
+    EchoExchange exchange;
+    RETURN_IF_FAILED(
+        exchange.Prepare(StripToHostName(ArgumentOrServiceUri(zyvo::BstrView(bsHost), net::kUriPingTest)), bsAddress));
 
-  std::u16string route;
-  int timeToLive = 1;
-  LONG hops = 0;
-  std::optional<zyvo::sockets::Ipv4SocketAddress> lastSender;
-  while (hops < kMaximumHops && !(lastSender && lastSender->SameHost(exchange.destination()))) {
-    exchange.SetTimeToLive(timeToLive);
-    exchange.SendEchoRequest();
-    const EchoExchange::Answer answer = exchange.AwaitAnswer();
-    switch (answer.outcome) {
-      case EchoExchange::Outcome::WaitFailed:
-      case EchoExchange::Outcome::ReceiveFailed: return E_FAIL;
-      case EchoExchange::Outcome::TimedOut: route += LoadResString(IDS_UNIDENTIFIED_NODE); break;
-      case EchoExchange::Outcome::Answered:
-        lastSender = answer.sender;
-        route += DescribeHop(answer.sender);
-        break;
+    std::u16string route;
+    int timeToLive = 1;
+    LONG hops = 0;
+    std::optional<zyvo::sockets::Ipv4SocketAddress> lastSender;
+    while (hops < kMaximumHops && !(lastSender && lastSender->SameHost(exchange.destination()))) {
+      exchange.SetTimeToLive(timeToLive);
+      exchange.SendEchoRequest();
+      const EchoExchange::Answer answer = exchange.AwaitAnswer();
+      switch (answer.outcome) {
+        case EchoExchange::Outcome::WaitFailed:
+        case EchoExchange::Outcome::ReceiveFailed: return E_FAIL;
+        case EchoExchange::Outcome::TimedOut: route += LoadResString(IDS_UNIDENTIFIED_NODE); break;
+        case EchoExchange::Outcome::Answered:
+          lastSender = answer.sender;
+          route += DescribeHop(answer.sender);
+          break;
+      }
+      route += u'|';
+      ++hops;
+      ++timeToLive;
+      Sleep(kPauseBetweenHopsMilliseconds);
     }
-    route += u'|';
-    ++hops;
-    ++timeToLive;
-    Sleep(kPauseBetweenHopsMilliseconds);
-  }
 
-  *lJumps = hops;
-  if (!SysReAllocStringLen(bsRoute, route.data(), static_cast<UINT>(route.size()))) return E_OUTOFMEMORY;
-  return exchange.Close() ? S_OK : E_FAIL;
+    *lJumps = hops;
+    if (!SysReAllocStringLen(bsRoute, route.data(), static_cast<UINT>(route.size()))) return E_OUTOFMEMORY;
+    return exchange.Close() ? S_OK : E_FAIL;
+  });
 }
 
 }  // namespace mivora::conntest

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ConnectionTest, NullOutputsAreRefused) {
   zyvo::ComPtr<IConnectionTest> test;
-  ASSERT_EQ(CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest, reinterpret_cast<void**>(test.GetAddressOf())),
+  ASSERT_EQ(CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest, test.ReleaseAndGetVoidAddressOf()),
             S_OK);
   const zyvo::Bstr host(std::string_view("127.0.0.1"));
   LONG a = 5, b = 5, c = 5;

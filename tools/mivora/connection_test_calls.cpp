@@ -9,8 +9,7 @@ namespace mivora {
 
 zyvo::ComPtr<IConnectionTest> CreateConnectionTest() {
   zyvo::ComPtr<IConnectionTest> test;
-  const HRESULT hr = CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
-                                      reinterpret_cast<void**>(test.GetAddressOf()));
+  const HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &test);
   if (FAILED(hr)) {
     if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
     ReportFailure("creating the connection test", hr);

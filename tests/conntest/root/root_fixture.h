@@ -35,7 +35,7 @@ class RootFixture : public ::testing::Test {
   static zyvo::ComPtr<IConnectionTest> NewConnectionTest() {
     zyvo::ComPtr<IConnectionTest> test;
     EXPECT_EQ(CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest,
-                                              reinterpret_cast<void**>(test.GetAddressOf())),
+                                              test.ReleaseAndGetVoidAddressOf()),
               S_OK);
     return test;
   }

@@ -20,7 +20,7 @@ class SpeedTestTest : public HttpFixture {
     zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
         .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListFile().string()));
     ASSERT_EQ(CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest,
-                                              reinterpret_cast<void**>(test.GetAddressOf())),
+                                              test.ReleaseAndGetVoidAddressOf()),
               S_OK);
   }
 
