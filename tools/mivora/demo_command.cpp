@@ -15,6 +15,8 @@
 #include "MivoraFileHelper.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "files/path_tests.h"
+#include "folders/known_folders.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
@@ -77,6 +79,12 @@ int SignInAsDemo() {
   }
   std::cout << "signed in as " << zyvo::portal::kDemoAccount.userName << "\n";
   return kExitOk;
+}
+
+// Whether the shared program files folder (this build's, unless
+// ZYVO_COMMON_FILES names another) holds the program.
+bool FamilyProgramInstalled(const char* program) {
+  return zyvo::files::IsFile(zyvo::folders::CommonFiles() + program);
 }
 
 // The family's file handler makes the user's .kml files the family's, and
@@ -194,10 +202,18 @@ int RunDemo(const std::vector<std::string>& words) {
   if (const int code = kUrlTestCommand.run({portal.HttpUrl() + "/"}); code != kExitOk) return code;
 
   Step("The KML file association, made and undone by the file handler program");
-  if (const int code = ShowKmlAssociation(); code != kExitOk) return code;
+  if (!FamilyProgramInstalled(zyvo::family::kFileHandlerProgram)) {
+    std::cout << "skipped: no file handler program in " << zyvo::folders::CommonFiles() << "\n";
+  } else if (const int code = ShowKmlAssociation(); code != kExitOk) {
+    return code;
+  }
 
   Step("Handing a cache folder to the cache manager program");
-  if (const int code = ShowCacheDeletion(profile); code != kExitOk) return code;
+  if (!FamilyProgramInstalled(zyvo::family::kCacheManagerProgram)) {
+    std::cout << "skipped: no cache manager program in " << zyvo::folders::CommonFiles() << "\n";
+  } else if (const int code = ShowCacheDeletion(profile); code != kExitOk) {
+    return code;
+  }
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);
