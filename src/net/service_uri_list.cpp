@@ -35,6 +35,11 @@ constexpr SlotPath kSlotPaths[] = {
 constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
 constexpr std::size_t kLocationLimit = 1024;
 
+// Set while the list is being loaded: the list's own download must not lead
+// back here (a refused download that would ask for a token, a token request
+// that would need the Secure address).
+bool loading = false;
+
 // "HomeServerURIFile" from the machine hive, else the user hive, else the default.
 std::u16string ListLocation() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
@@ -67,7 +72,11 @@ std::string DownloadList(const std::u16string& location) {
 const char16_t* DefaultServiceUriListLocation() { return u"" ZYVO_DEFAULT_URI_LIST; }
 
 void LoadServiceUriList() {
-  if (!slots[kUriBase].empty()) return;
+  if (!slots[kUriBase].empty() || loading) return;
+  loading = true;
+  struct LoadingEnds {
+    ~LoadingEnds() { loading = false; }
+  } loadingEnds;
   const std::u16string location = ListLocation();
 
   std::string temporaryFile;
@@ -94,7 +103,8 @@ void LoadServiceUriList() {
 
 bool GetServiceUri(int slot, std::u16string& uri) {
   if (slot < 0 || slot >= kServiceUriSlotCount) return false;
-  uri = slots[slot];
+  if (loading) uri.clear();
+  else uri = slots[slot];
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "frame/class_table.h"
 #include "http_fixture.h"
 #include "net/service_uri_list.h"
+#include "net/web_address.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
 
@@ -73,11 +74,39 @@ TEST_F(ServiceUriListTest, ListWithoutBaseIsFetchedAtEveryQuestionAndEmptyElemen
   EXPECT_EQ(portal.Requests().size(), 6u);
 }
 
-TEST_F(ServiceUriListTest, MissingOrBrokenListsLeaveTheSlotsEmpty) {
-  for (const std::string& location :
-       {WriteList("broken.xml", "<Base>unclosed"), profile.Path("tmp/absent.xml"), portal.HttpUrl() + "/none.xml"}) {
-    SetLocation(HKEY_CURRENT_USER, location);
-    EXPECT_EQ(Addresses("base"), "\n") << location;
+// A list that cannot be had leaves the slots empty, and `mivora uri base`
+// says so with exit 1. A location that answers 403 gets no token step, not
+// even with automatic sign-in on and no cached token (the token request would
+// need the list it is loading).
+TEST_F(ServiceUriListTest, UnreadableListsLeaveTheSlotsEmpty) {
+  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn");
+  signIn.WriteString(u"Username", u"demo");
+  signIn.WriteBinary(u"Password", {});  // a remembered empty password
+  signIn.WriteDword(u"AutoSign", 1);
+  struct Case {
+    std::string name, location;
+  };
+  const Case cases[] = {
+      {"broken", WriteList("broken.xml", "<Base>unclosed")},
+      {"absent", profile.Path("tmp/absent.xml")},
+      {"not found", portal.HttpUrl() + "/none.xml"},
+      {"refused", portal.ServiceListUrl() + "?fault_status=403"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLocation(HKEY_CURRENT_USER, c.location);
+    portal.ClearRequests();
+    const auto run = RunProgram(BuildProgram("mivora"), {"uri", "base"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("mivora: no base address in the service address list"), std::string::npos)
+        << run.output;
+    for (const auto& request : portal.Requests()) {
+      EXPECT_FALSE(request.HasParam("token")) << request.target;
+      EXPECT_NE(request.path, "/sharing/generateToken");
+    }
+    if (IsWebAddress(zyvo::Utf8ToUtf16(c.location))) {
+      EXPECT_EQ(portal.Requests().size(), 1u) << "one download, no retry";
+    }
   }
 }
 
