@@ -10,6 +10,7 @@
 #include "resource_ids.h"
 #include "frame/resource_module.h"
 #include "net/internet_handle.h"
+#include "net/portal_hosts.h"
 #include "net/proxy_authentication.h"
 #include "runtime/utf.h"
 #include "ui/dialog_window.h"
@@ -100,8 +101,14 @@ void ShowInvalidTokenBox() { ShowTokenBox(IDS_INVALID_CREDENTIALS, IDS_INVALID_T
 
 // A refused request (403): retry with a portal token. TransferDone when the
 // new request in `request` is accepted; any other result ends the transfer.
+// Only the portal's own hosts are sent the token: for any other host the
+// refusal is final, and the remembered token stays.
 TransferResult RetryWithToken(const WebContext& context, HINTERNET session, InternetHandle& request,
                               const std::u16string& url, std::u16string& referer, bool allowHttpsRedirect) {
+  if (!IsPortalAddress(url)) {
+    ShowAccessDeniedBox(url);
+    return TransferAccessDenied;
+  }
   int result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
   if (result == TransferInvalidToken) {
     // The remembered token was refused: forget it, so the token service asks the user.

@@ -22,7 +22,10 @@ enum TransferResult : int {
 };
 
 // size > 0 is the caller's own knowledge of the total and overrides the
-// server's. url and referer may be changed by the token step. elapsedMs, when
+// server's. url and referer may be changed by the token step, which runs only
+// for an address on the portal's own hosts (portal_hosts.h): elsewhere a 403
+// is TransferAccessDenied with the access-denied box, and nothing is
+// forgotten. elapsedMs, when
 // given, receives the transfer's duration in milliseconds on success.
 TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallback* callback,
                               const std::u16string& agent, std::u16string& url, const std::u16string& referer,
