@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "files/bounded_read.h"
 #include "files/temp_files.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -33,22 +34,24 @@ constexpr SlotPath kSlotPaths[] = {
 };
 
 constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
+// A longer location is unreadable: cutting it would fetch another address.
 constexpr std::size_t kLocationLimit = 1024;
+// A longer list file is unreadable.
+constexpr std::size_t kListFileLimit = 1 << 20;
 
 // Set while the list is being loaded: the list's own download must not lead
 // back here (a refused download that would ask for a token, a token request
 // that would need the Secure address).
 bool loading = false;
 
-// "HomeServerURIFile" from the machine hive, else the user hive, else the default.
+// "HomeServerURIFile" from the machine hive, else the user hive, else the
+// default; a value too long to read counts as not set.
 std::u16string ListLocation() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     const zyvo::RegKey key = zyvo::RegKey::Open(root, kSignInKey);
     if (!key) continue;
-    if (std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile")) {
-      if (location->size() > kLocationLimit) location->resize(kLocationLimit);
-      return *location;
-    }
+    const std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile");
+    if (location && location->size() <= kLocationLimit) return *location;
   }
   return DefaultServiceUriListLocation();
 }
@@ -89,9 +92,9 @@ void LoadServiceUriList() {
     path = zyvo::Utf16ToUtf8(location);
   }
 
+  const std::optional<std::string> text = zyvo::files::ReadFileUpTo(path, kListFileLimit);
   pugi::xml_document document;
-  const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
-  if (parsed) {
+  if (text && document.load_buffer(text->data(), text->size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
     const pugi::xml_node root = document.document_element();
     for (const SlotPath& entry : kSlotPaths) {
       const pugi::xml_node node = root.select_node(entry.xpath).node();

@@ -20,6 +20,7 @@ namespace {
 // The product's public web site, to which every token is bound.
 constexpr char16_t kRefererBase[] = u"http://www.mivora.example/";
 constexpr DWORD kCanonicalLimit = 4096;
+constexpr std::size_t kReplyLimit = 1 << 20;  // a longer reply is unreadable
 
 std::optional<std::u16string> Canonical(const std::u16string& url) {
   char16_t buffer[kCanonicalLimit];
@@ -56,7 +57,7 @@ TokenReply ScanTokenReply(std::u16string_view text) {
 
 // The saved reply, read and removed.
 std::optional<std::u16string> TakeReply(const std::string& replyFile) {
-  std::optional<std::u16string> text = net::ReadReplyFile(replyFile);
+  std::optional<std::u16string> text = net::ReadReplyFile(replyFile, kReplyLimit);
   std::remove(replyFile.c_str());
   return text;
 }

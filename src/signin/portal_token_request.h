@@ -28,8 +28,8 @@ std::u16string MakeReferer();
 std::u16string FormEncode(std::u16string_view value);
 
 // Requests a token valid for lifetimeMinutes, bound to referer. Without a
-// Secure address, a connection or a readable reply, the message is "Unable to
-// connect to Mivora Online."; a refusal by the portal gives the composed text
+// Secure address, a connection or a readable reply (one of at most 1 MiB),
+// the message is "Unable to connect to Mivora Online."; a refusal by the portal gives the composed text
 // of its message and details; a reply whose token has no numeric "expires"
 // counts as no reply.
 PortalToken RequestPortalToken(const net::WebContext& context, const std::u16string& userName,

@@ -72,6 +72,8 @@ TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
       {"empty", "", "x", unable},
       {"token without expires", "{\"token\":\"t1\"}", "x", unable},
       {"expires not a number", "{\"token\":\"t1\",\"expires\":\"soon\"}", "x", unable},
+      {"reply over 1 MiB", "{\"token\":\"t1\",\"expires\":99999999999999,\"pad\":\"" + std::string(1 << 20, 'p') + "\"}",
+       "x", unable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

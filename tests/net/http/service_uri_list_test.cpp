@@ -91,6 +91,7 @@ TEST_F(ServiceUriListTest, UnreadableListsLeaveTheSlotsEmpty) {
       {"absent", profile.Path("tmp/absent.xml")},
       {"not found", portal.HttpUrl() + "/none.xml"},
       {"refused", portal.ServiceListUrl() + "?fault_status=403"},
+      {"over 1 MiB", WriteList("big.xml", "<Base>http://big/</Base><!--" + std::string(1 << 20, '-') + " -->")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +109,21 @@ TEST_F(ServiceUriListTest, UnreadableListsLeaveTheSlotsEmpty) {
       EXPECT_EQ(portal.Requests().size(), 1u) << "one download, no retry";
     }
   }
+}
+
+// A location too long to read counts as not set: the user's setting is read
+// instead of a cut machine setting, whose first 1024 characters name a list.
+TEST_F(ServiceUriListTest, LocationOver1024CharactersIsNotCut) {
+  const std::string folder = profile.Path("tmp");
+  const std::string cutList = WriteList("cut.xml", "<Base>http://cut/</Base>");
+  std::string dots;
+  while (folder.size() + dots.size() + std::string("/cut.xml").size() < 1024) dots += "/.";
+  const std::string cut = folder + dots.substr(0, 1024 - folder.size() - 8) + "/cut.xml";
+  ASSERT_EQ(cut.size(), 1024u);
+  ASSERT_TRUE(std::filesystem::equivalent(cut, cutList));
+  SetLocation(HKEY_LOCAL_MACHINE, cut + "x");
+  SetLocation(HKEY_CURRENT_USER, WriteList("user.xml", "<Base>http://user/</Base>"));
+  EXPECT_EQ(Addresses("base"), "http://user/\n");
 }
 
 TEST_F(ServiceUriListTest, SlotsAndKindsOutsideTheTableGiveNothing) {
