@@ -1,6 +1,8 @@
 #include "signin/portal_token_request.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cstdio>
 #include <optional>
 
@@ -29,13 +31,15 @@ std::optional<std::u16string> Canonical(const std::u16string& url) {
   return std::u16string(buffer, length);
 }
 
-// Milliseconds since 1970 as seconds; nothing unless the text is all digits.
+// Milliseconds since 1970 as seconds, a time past the largest 32-bit one
+// (January 2038) as that time; nothing unless the text is a 64-bit decimal
+// number.
 std::optional<LONG> ExpirationOf(const std::u16string& expires) {
   const std::string digits = zyvo::Utf16ToUtf8(expires);
   long long milliseconds = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return static_cast<LONG>(milliseconds / 1000);
+  return static_cast<LONG>(std::min<long long>(milliseconds / 1000, std::numeric_limits<LONG>::max()));
 }
 
 struct TokenReply {
@@ -113,6 +117,8 @@ PortalToken RequestPortalToken(const net::WebContext& context, const std::u16str
   if (!reply.token.empty() && !reply.expires.empty()) {
     if (const std::optional<LONG> expiration = ExpirationOf(reply.expires)) {
       result = PortalToken{reply.token, *expiration, u""};
+    } else {
+      result.message = net::ComposeSignInError(LoadResString(IDS_TOKEN_EXPIRY_UNREADABLE), u"", LoadResString);
     }
     return result;
   }

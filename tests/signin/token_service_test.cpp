@@ -56,6 +56,9 @@ TEST_F(TokenServiceTest, CredentialsGoToTheSecureAddressAsAFormInOrder) {
 
 TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
   const std::string unable = "Unable to connect to Mivora Online.";
+  const std::string unreadableExpiry =
+      "Error signing on to Mivora Online.\r\n\r\nMessage\t: The portal gave a token with an expiry time that cannot "
+      "be read.";
   struct Case {
     std::string name;
     std::optional<std::string> reply;  // nothing: the real service
@@ -71,7 +74,8 @@ TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
       {"not JSON", "<html>portal down</html>", "x", unable},
       {"empty", "", "x", unable},
       {"token without expires", "{\"token\":\"t1\"}", "x", unable},
-      {"expires not a number", "{\"token\":\"t1\",\"expires\":\"soon\"}", "x", unable},
+      {"expires not a number", "{\"token\":\"t1\",\"expires\":\"soon\"}", "x", unreadableExpiry},
+      {"expires past 64 bits", "{\"token\":\"t1\",\"expires\":99999999999999999999}", "x", unreadableExpiry},
       {"reply over 1 MiB", "{\"token\":\"t1\",\"expires\":99999999999999,\"pad\":\"" + std::string(1 << 20, 'p') + "\"}",
        "x", unable},
   };
@@ -113,6 +117,15 @@ TEST_F(TokenServiceTest, ExpiresIsInMillisecondsAndAnExpiredTokenEndsTheSession)
   LONG expiration = 0;
   EXPECT_EQ(signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), E_FAIL);
   EXPECT_EQ(AdminOf(signOn.Get())->GetSignedInUser(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut()), E_FAIL);
+
+  // An expiry past January 2038 is the largest 32-bit time: the token is valid.
+  ForceTokenReply("{\"token\":\"t2100\",\"expires\":4102444800000}");
+  const auto late = NewSignOn();
+  const Answer until2100 = SignIn(late.Get(), "demo", "demo-password");
+  ASSERT_EQ(until2100.hr, S_OK);
+  EXPECT_EQ(until2100.expiration, 2147483647);
+  EXPECT_EQ(late->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), S_OK);
+  EXPECT_EQ(token.Utf8(), "t2100");
 
   // A cached session whose time is past: dropped at its first test, the
   // automatic sign-in choice kept.
