@@ -176,6 +176,29 @@ TEST_F(TokenServiceTest, TheSessionCarriesOverToNewObjectsAndProcessesWithoutThe
   EXPECT_TRUE(TokenRequests()[0].body.starts_with("username=demo&"));
 }
 
+// A token that an object still holds, handed out after another process
+// signed out, is cached again: a new process sees the same session.
+TEST_F(TokenServiceTest, HandingOutAHeldTokenCachesItAgain) {
+  for (const bool withCredentials : {false, true}) {
+    SCOPED_TRACE(withCredentials ? "GetTokenWithCredentials" : "GetToken");
+    const auto signOn = NewSignOn();
+    const Answer signedIn = SignIn(signOn.Get(), "demo", "demo-password");
+    ASSERT_EQ(signedIn.hr, S_OK);
+    const auto mivora = zyvo::testing::BuildProgram("mivora");
+    ASSERT_EQ(zyvo::testing::RunProgram(mivora, {"signout"}).exitCode, 0);
+    ASSERT_FALSE(Key().ReadBinary(u"Cache"));
+    portal().ClearRequests();
+
+    const Answer again = withCredentials ? SignIn(signOn.Get(), "demo", "demo-password") : GetToken(signOn.Get());
+    EXPECT_EQ(again.hr, S_OK);
+    EXPECT_EQ(again.token.View(), signedIn.token.View());
+    EXPECT_TRUE(TokenRequests().empty()) << "the held token serves";
+    const zyvo::testing::ProgramResult token = zyvo::testing::RunProgram(mivora, {"token"});
+    EXPECT_EQ(token.exitCode, 0) << token.output;
+    EXPECT_NE(token.output.find("user     demo"), std::string::npos) << token.output;
+  }
+}
+
 TEST_F(TokenServiceTest, SignOutRemovesTheCacheAndAutomaticSignIn) {
   const auto signOn = NewSignOn();
   StoreAutomaticSignIn(signOn.Get(), "demo", "demo-password");
