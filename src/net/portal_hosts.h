@@ -12,14 +12,10 @@
 
 namespace mivora::net {
 
-// The host that a web address names, in lower case (an IPv6 address without
-// its brackets). A text that is no web address but a bare host name (the
-// ping address may be one) is that host. Empty when there is none.
-std::u16string HostOfAddress(std::u16string_view address);
-
-// Whether host belongs to the portal whose service addresses are listed (in
-// slot order: Base first; empty slots allowed).
-bool IsPortalHost(std::u16string_view host, const std::vector<std::u16string>& serviceAddresses);
+// Whether the host of address (a web address or a bare host name, see
+// HostOfAddress in web_address.h) belongs to the portal whose service
+// addresses are listed (in slot order: Base first; empty slots allowed).
+bool IsOnPortalHost(std::u16string_view address, const std::vector<std::u16string>& serviceAddresses);
 
 // Whether url is on a portal host by the service address list, which is
 // loaded first if needed. False while the list cannot be read or is being

@@ -12,6 +12,7 @@
 #include "net/reply_scanner.h"
 #include "net/service_uri_list.h"
 #include "net/sign_in_error.h"
+#include "net/web_address.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "zyvo/internet.h"
@@ -102,6 +103,8 @@ PortalToken RequestPortalToken(const net::WebContext& context, const std::u16str
   const std::optional<std::u16string> url = Canonical(secure + u"sharing/generateToken?f=json");
   const std::optional<std::u16string> canonicalReferer = Canonical(referer);
   if (!url || !canonicalReferer) return result;
+  // The user's name and password never cross the network in the clear.
+  if (net::IsClearTextAddress(*url)) return result;
 
   const std::u16string body = u"username=" + FormEncode(userName) + u"&password=" + FormEncode(password) +
                               u"&expiration=" + FormEncode(zyvo::Utf8ToUtf16(std::to_string(lifetimeMinutes))) +

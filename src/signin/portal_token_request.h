@@ -29,7 +29,8 @@ std::u16string FormEncode(std::u16string_view value);
 
 // Requests a token valid for lifetimeMinutes, bound to referer. Without a
 // Secure address, a connection or a readable reply (one of at most 1 MiB),
-// the message is "Unable to connect to Mivora Online."; a refusal by the
+// and for a plain http:// Secure address that is not a loopback one (where
+// nothing is sent), the message is "Unable to connect to Mivora Online."; a refusal by the
 // portal gives the composed text of its message and details. A token without
 // "expires" counts as no reply; one whose "expires" is no 64-bit number of
 // milliseconds fails with a message of its own. An expiry past the largest

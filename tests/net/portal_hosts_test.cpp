@@ -7,22 +7,6 @@
 namespace mivora::net {
 namespace {
 
-TEST(PortalHosts, HostsOfAddressesAndBareHostNames) {
-  struct Case {
-    const char16_t* address;
-    const char16_t* host;
-  };
-  const Case cases[] = {
-      {u"http://user@Host.Example:81/x?y", u"host.example"},
-      {u"  https://[::1]:8443/ ", u"::1"},
-      {u"127.0.0.1", u"127.0.0.1"},
-      {u"Ping.Example.org", u"ping.example.org"},
-      {u"no host/here", u""},
-      {u"", u""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HostOfAddress(c.address), c.host) << zyvo::Utf16ToUtf8(c.address);
-}
-
 TEST(PortalHosts, NamedHostsAndTheBaseHostsDomainOnly) {
   const std::vector<std::u16string> named = {u"http://www.Example.org/",      u"https://secure.example.org/",
                                              u"http://updates.other.net/u/", u"127.0.0.1",
@@ -48,8 +32,10 @@ TEST(PortalHosts, NamedHostsAndTheBaseHostsDomainOnly) {
       {&shortBase, u"example.org", true},     {&shortBase, u"other.org", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(IsPortalHost(c.host, *c.list), c.portal) << zyvo::Utf16ToUtf8(c.host);
-  EXPECT_FALSE(IsPortalHost(u"www.example.org", {})) << "no list, no portal";
+    EXPECT_EQ(IsOnPortalHost(c.host, *c.list), c.portal) << zyvo::Utf16ToUtf8(c.host);
+  EXPECT_TRUE(IsOnPortalHost(u"https://Maps.Example.org:8443/x?token=1", named));
+  EXPECT_FALSE(IsOnPortalHost(u"http://example.org.evil.net/", named));
+  EXPECT_FALSE(IsOnPortalHost(u"www.example.org", {})) << "no list, no portal";
 }
 
 }  // namespace

@@ -91,18 +91,37 @@ TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
     EXPECT_FALSE(Key().ReadBinary(u"Cache")) << "nothing to cache";
   }
 
-  // Nobody at the Secure address.
+  // Secure addresses that give no token, each read by a new process (the
+  // addresses are read once per process): nobody there, and plain http to
+  // an address not written as a loopback one ("127.1" reaches the emulator
+  // all the same, so it would see what is sent). Plain http on loopback is
+  // allowed.
   portal().ClearFaults();
-  const std::string list = profile.Path("tmp/nowhere.xml");
-  std::ofstream(list) << "<MivoraOnlineURIList><Base>http://127.0.0.1:1/</Base>"
-                         "<Secure>https://127.0.0.1:1/</Secure></MivoraOnlineURIList>";
-  // The addresses are read once per process: a new one reads this list.
-  Key().WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(list));
-  const zyvo::testing::ProgramResult run = zyvo::testing::RunProgram(
-      zyvo::testing::BuildProgram("mivora"), {"signin", "--user", "ann", "--password-stdin"}, kAnnPassword + "\n");
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find(unable), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("p&a=s"), std::string::npos) << "the password is never shown";
+  struct Place {
+    std::string name, secure;
+    int exitCode;
+  };
+  const Place places[] = {
+      {"nobody there", "https://127.0.0.1:1/", 1},
+      {"plain http beyond loopback", "http://127.1:" + std::to_string(portal().HttpPort()) + "/", 1},
+      {"plain http on loopback", portal().HttpUrl() + "/", 0},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    const std::string list = profile.Path("tmp/secure.xml");
+    std::ofstream(list) << "<MivoraOnlineURIList><Base>" << portal().HttpUrl() << "/</Base><Secure>" << p.secure
+                        << "</Secure></MivoraOnlineURIList>";
+    Key().WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(list));
+    portal().ClearRequests();
+    const zyvo::testing::ProgramResult run = zyvo::testing::RunProgram(
+        zyvo::testing::BuildProgram("mivora"), {"signin", "--user", "ann", "--password-stdin"}, kAnnPassword + "\n");
+    EXPECT_EQ(run.exitCode, p.exitCode) << run.output;
+    EXPECT_EQ(run.output.find("p&a=s"), std::string::npos) << "the password is never shown";
+    if (p.exitCode != 0) {
+      EXPECT_NE(run.output.find(unable), std::string::npos) << run.output;
+      EXPECT_TRUE(portal().Requests().empty()) << "nothing is sent";
+    }
+  }
 }
 
 TEST_F(TokenServiceTest, ExpiresIsInMillisecondsAndAnExpiredTokenEndsTheSession) {
