@@ -92,6 +92,45 @@ TEST_F(DownloadToFileTest, SizeComesFromTheCallerThenTheServerElseIsUnknown) {
   }
 }
 
+// Counts past 2 GiB: a 3 GiB file (sparse on the emulator's side, with marks
+// past 2 GiB) arrives whole, while the sink gets the size as unknown and
+// counts that never go negative nor past 2,147,483,647.
+TEST_F(DownloadToFileTest, TransferPastTwoGibibytesCountsIn64Bits) {
+  zyvo::clock::TestClock clock;
+  clock.AdvanceOnEachReading(1ms);
+  constexpr std::uint64_t kSize = 3ull << 30;
+  const std::filesystem::path file = portal.SiteFolder() / "huge.bin";
+  const std::vector<std::pair<std::uint64_t, std::string>> marks = {
+      {(2ull << 30) + 1, "past 2G!"}, {kSize - 8, "the end."}};
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const auto& [offset, text] : marks) out.seekp(static_cast<std::streamoff>(offset)).write(text.data(), 8);
+  }
+  std::filesystem::resize_file(file, kSize);
+
+  EXPECT_EQ(Download(portal.HttpUrl() + "/huge.bin"), TransferDone);
+  ASSERT_EQ(std::filesystem::file_size(Target()), kSize);
+  std::ifstream in(Target(), std::ios::binary);
+  for (const auto& [offset, text] : marks) {
+    std::string got(8, '\0');
+    in.seekg(static_cast<std::streamoff>(offset)).read(got.data(), 8);
+    EXPECT_EQ(got, text);
+  }
+  std::filesystem::remove(Target());
+
+  ASSERT_EQ(sink.Order(), "SUF");
+  EXPECT_EQ(sink.calls.front().a, -1) << "a size past 32 bits is unknown to the sink";
+  LONG previous = 0;
+  for (const RecordingSink::Call& c : sink.calls) {
+    if (c.what != 'U') continue;
+    ASSERT_GE(c.a, previous) << "the count never goes back (nor negative)";
+    EXPECT_GE(c.c, 0);
+    previous = c.a;
+  }
+  EXPECT_EQ(previous, 2147483647) << "the last counts, past 2 GiB, are clamped";
+  EXPECT_EQ(sink.calls.back().a, 1) << "Finish(true)";
+}
+
 TEST_F(DownloadToFileTest, NotFoundLeavesAnExistingTargetAloneAndServerErrorsAreWritten) {
   std::ofstream(Target()) << "keep me";
   EXPECT_EQ(Download(portal.HttpUrl() + "/missing.bin"), TransferNotFound);
