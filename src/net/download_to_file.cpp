@@ -102,6 +102,12 @@ std::int64_t ServerContentLength(HINTERNET request) {
   return error == std::errc() && end == digits.data() + digits.size() ? length : 0;
 }
 
+// A failed network call ends the transfer as failed, or as cancelled when
+// its wait was cancelled (InternetCancelWaits: a command line's Ctrl-C).
+TransferResult FailureOfLastCall() {
+  return GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED ? TransferCancelled : TransferFailed;
+}
+
 // A count as a 32-bit figure of the progress sink takes it.
 LONG ClampedToLong(std::int64_t count) {
   return static_cast<LONG>(
@@ -165,8 +171,9 @@ TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallb
   if (!session) return TransferFailed;
   const std::u16string requestedUrl = url;
   std::u16string requestReferer = referer;
+  SetLastError(ERROR_SUCCESS);
   InternetHandle request(OpenUrl(context, session.get(), url, requestReferer, allowHttpsRedirect));
-  if (!request) return TransferFailed;
+  if (!request) return FailureOfLastCall();
 
   // The reply's status decides what happens next.
   DWORD status = StatusOf(request.get());
@@ -201,12 +208,21 @@ TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallb
   char buffer[kReadSize];
   progress.lastTick = clock.Seconds();
   for (;;) {
-    DWORD received = 0;
-    if (!InternetReadFile(request.get(), buffer, kReadSize, &received)) return end(TransferFailed);
-    if (received == 0) return end(TransferDone);
-    target.Append(buffer, received);
-    if (!target.ok()) return end(TransferFailed);
-    progress.bytesDone += received;
+    // The wait for body bytes ends within a quarter second, so the ticks (and
+    // with them the callback's cancel) go on while the server is silent.
+    DWORD available = 0;
+    if (InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
+      if (available == 0) return end(TransferDone);
+      DWORD received = 0;
+      if (!InternetReadFile(request.get(), buffer, std::min(available, kReadSize), &received))
+        return end(FailureOfLastCall());
+      if (received == 0) return end(TransferDone);
+      target.Append(buffer, received);
+      if (!target.ok()) return end(TransferFailed);
+      progress.bytesDone += received;
+    } else if (GetLastError() != ERROR_IO_PENDING) {
+      return end(FailureOfLastCall());
+    }
     const double elapsed = clock.Seconds();
     if (elapsed - progress.lastTick <= kTickSeconds) continue;
 

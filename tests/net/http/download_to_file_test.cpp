@@ -157,6 +157,17 @@ TEST_F(DownloadToFileTest, CancelAtTheFirstUpdateLeavesThePartialFile) {
   EXPECT_EQ(served["cancel.bin"].substr(0, written), Contents(Target()));
 }
 
+// While a body stalls the ticks go on, so the callback is started and its
+// cancel acts: a byte a second comes, and the first Update cancels.
+TEST_F(DownloadToFileTest, CancelActsWhileTheBodyStalls) {
+  const std::string url = Serve("stall.bin", 4000);
+  sink.cancelAtUpdate = 1;
+  EXPECT_EQ(Download(url + "?fault_rate=1"), TransferCancelled);
+  EXPECT_EQ(sink.Order(), "SUF");
+  EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
+  EXPECT_LT(std::filesystem::file_size(Target()), 100u);
+}
+
 TEST_F(DownloadToFileTest, BodyCutShortIsAFailureWithThePartKept) {
   zyvo::clock::TestClock clock;
   clock.AdvanceOnEachReading(20ms);

@@ -41,27 +41,50 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
   EXPECT_EQ(RunProgram(BuildProgram("mivora"), {"download", url, Target(), "--size", "lots"}).exitCode, 2);
 }
 
-TEST_F(MivoraDownloadTest, InterruptCancelsAndLeavesThePartialFile) {
-  const std::string url = Serve("slow.bin", 20 << 20) + "?fault_rate=1000000";
-  // Everything the child needs is made before the fork: the emulator's threads
-  // may hold the allocator's lock at that moment.
-  const std::string program = BuildProgram("mivora"), target = Target();
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(program.c_str(), program.c_str(), "download", url.c_str(), target.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+// Ctrl-C ends a download within a second, with exit 3, at any moment: while
+// the server has not answered yet, while the body stalls after the progress
+// reports began, and while it flows (the partial file stays).
+TEST_F(MivoraDownloadTest, InterruptCancelsWithinASecondAtAnyMoment) {
+  const std::string url = Serve("slow.bin", 20 << 20);
+  struct Case {
+    const char* name;
+    std::string query;
+    std::chrono::milliseconds signalAfter;
+    bool bodyFlows;
+  };
+  using std::chrono::milliseconds;
+  const Case cases[] = {
+      {"server never answers", "?fault_delay_ms=60000", milliseconds(1000), false},
+      {"body stalls", "?fault_rate=1", milliseconds(2500), false},
+      {"body flows", "?fault_rate=1000000", milliseconds(2500), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Target());
+    // Everything the child needs is made before the fork: the emulator's
+    // threads may hold the allocator's lock at that moment.
+    const std::string program = BuildProgram("mivora"), address = url + c.query, target = Target();
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(program.c_str(), program.c_str(), "download", address.c_str(), target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(c.signalAfter);
+    kill(child, SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    if (c.bodyFlows) {
+      const auto written = std::filesystem::file_size(Target());
+      EXPECT_GT(written, 0u);
+      EXPECT_LT(written, 20u << 20);
+      EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written));
+    }
   }
-  // Progress reports begin after 1.5 seconds; the interrupt comes after them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
-  const auto written = std::filesystem::file_size(Target());
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, 20u << 20);
-  EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written));
 }
 
 TEST_F(MivoraDownloadTest, UriShowsTheListsAddresses) {
