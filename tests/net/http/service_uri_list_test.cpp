@@ -58,7 +58,7 @@ TEST_F(ServiceUriListTest, WebLocationIsDownloadedOnceWithTheBuildAgent) {
   SetLocation(HKEY_CURRENT_USER, portal.ServiceListUrl());
   const std::string addresses = Addresses();
   EXPECT_NE(addresses.find("base    " + portal.HttpUrl() + "/\n"), std::string::npos) << addresses;
-  EXPECT_NE(addresses.find("ping    127.0.0.1\n"), std::string::npos) << addresses;
+  EXPECT_NE(addresses.find("ping    " + portal.HttpUrl() + "/ping.txt\n"), std::string::npos) << addresses;
   const auto requests = portal.Requests();
   ASSERT_EQ(requests.size(), 1u) << "six questions, one download: a filled list is not fetched again";
   EXPECT_EQ(requests[0].Header("User-Agent"), "Mivora URI Download Build " MIVORA_BUILD_VERSION);
