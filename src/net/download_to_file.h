@@ -9,7 +9,7 @@
 #include <string>
 
 #include "net/web_context.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "zyvo/internet.h"
 
 namespace mivora::net {
@@ -30,7 +30,7 @@ enum TransferResult : int {
 // is TransferAccessDenied with the access-denied box, and nothing is
 // forgotten. elapsedMs, when
 // given, receives the transfer's duration in milliseconds on success.
-TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallback* callback,
+TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallback* callback,
                               const std::u16string& agent, std::u16string& url, const std::u16string& referer,
                               LONG size, const std::u16string& targetFile, LONG* elapsedMs,
                               bool allowHttpsRedirect);

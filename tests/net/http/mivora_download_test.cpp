@@ -1,12 +1,16 @@
 // mivora download and mivora uri as a user runs them: separate processes
 // against the emulator, the library registered in the throw-away profile.
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "http_fixture.h"
 #include "registry/reg_key.h"
@@ -41,49 +45,100 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
   EXPECT_EQ(RunProgram(BuildProgram("mivora"), {"download", url, Target(), "--size", "lots"}).exitCode, 2);
 }
 
-// Ctrl-C ends a download within a second, with exit 3, at any moment: while
-// the server has not answered yet, while the body stalls after the progress
-// reports began, and while it flows (the partial file stays).
-TEST_F(MivoraDownloadTest, InterruptCancelsWithinASecondAtAnyMoment) {
-  const std::string url = Serve("slow.bin", 20 << 20);
+struct TerminalRun {
+  int exitCode = -1;
+  std::string screen;  // what it wrote, with the terminal's line ends ("\r\n")
+  std::chrono::steady_clock::duration sinceInterrupt{};  // from Ctrl-C to the program's end
+};
+
+// Runs mivora on a terminal of its own (a pseudo-terminal for its standard
+// output and error), so that it draws its progress line; with interruptAfter,
+// Ctrl-C reaches it after that time.
+TerminalRun RunOnTerminal(std::vector<std::string> words, std::optional<std::chrono::milliseconds> interruptAfter) {
+  // Everything the child needs is made before the fork: the emulator's threads
+  // may hold the allocator's lock at that moment.
+  words.insert(words.begin(), BuildProgram("mivora"));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  TerminalRun run;
+  if (child < 0) return run;
+  const auto started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point interrupted{};
+  for (;;) {
+    if (interruptAfter && interrupted == std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - started >= *interruptAfter) {
+      kill(child, SIGINT);
+      interrupted = std::chrono::steady_clock::now();
+    }
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program has ended and closed the terminal
+    run.screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (interruptAfter) run.sinceInterrupt = std::chrono::steady_clock::now() - interrupted;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Progress reports begin after 1.5 seconds; the cut and the interrupt come
+// after them. Either way the part received stays.
+TEST_F(MivoraDownloadTest, ProgressLineEndsAsTheTransferEndedAndThePartStays) {
   struct Case {
-    const char* name;
-    std::string query;
-    std::chrono::milliseconds signalAfter;
-    bool bodyFlows;
+    const char* what;
+    const char* faults;
+    std::optional<std::chrono::milliseconds> interruptAfter;
+    int exitCode;
+    const char* lineEnd;
+    const char* notShown;
   };
-  using std::chrono::milliseconds;
   const Case cases[] = {
-      {"server never answers", "?fault_delay_ms=60000", milliseconds(1000), false},
-      {"body stalls", "?fault_rate=1", milliseconds(2500), false},
-      {"body flows", "?fault_rate=1000000", milliseconds(2500), true},
+      {"connection cut", "?fault_rate=1000000&fault_cut=2500000", std::nullopt, 1, "  failed\r\n", "cancelled"},
+      {"Ctrl-C", "?fault_rate=1000000", std::chrono::milliseconds(2500), 3, "  cancelled\r\n", "failed"},
+  };
+  const std::string url = Serve("slow.bin", 20 << 20);
+  for (const Case& c : cases) {
+    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.screen;
+    EXPECT_NE(run.screen.find("% "), std::string::npos) << c.what << ": no progress line\n" << run.screen;
+    EXPECT_NE(run.screen.find(c.lineEnd), std::string::npos) << c.what << "\n" << run.screen;
+    EXPECT_EQ(run.screen.find(c.notShown), std::string::npos) << c.what << "\n" << run.screen;
+    const auto written = std::filesystem::file_size(Target());
+    EXPECT_GT(written, 0u) << c.what;
+    EXPECT_LT(written, 20u << 20) << c.what;
+    EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written)) << c.what;
+  }
+}
+
+// Ctrl-C ends a download within a second, with exit 3, also while the
+// network is silent: before the server answers, and while the body stalls
+// after the progress reports began.
+TEST_F(MivoraDownloadTest, InterruptEndsASilentDownloadWithinASecond) {
+  const std::string url = Serve("silent.bin", 1 << 20);
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::chrono::milliseconds interruptAfter;
+  };
+  const Case cases[] = {
+      {"server never answers", "?fault_delay_ms=60000", std::chrono::milliseconds(1000)},
+      {"body stalls", "?fault_rate=1", std::chrono::milliseconds(2500)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(Target());
-    // Everything the child needs is made before the fork: the emulator's
-    // threads may hold the allocator's lock at that moment.
-    const std::string program = BuildProgram("mivora"), address = url + c.query, target = Target();
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(program.c_str(), program.c_str(), "download", address.c_str(), target.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::this_thread::sleep_for(c.signalAfter);
-    kill(child, SIGINT);
-    const auto signalled = std::chrono::steady_clock::now();
-    int status = 0;
-    waitpid(child, &status, 0);
-    const auto took = std::chrono::steady_clock::now() - signalled;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_LT(took, std::chrono::seconds(1));
-    if (c.bodyFlows) {
-      const auto written = std::filesystem::file_size(Target());
-      EXPECT_GT(written, 0u);
-      EXPECT_LT(written, 20u << 20);
-      EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written));
-    }
+    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.screen;
+    EXPECT_LT(run.sinceInterrupt, std::chrono::seconds(1)) << c.what;
   }
 }
 
