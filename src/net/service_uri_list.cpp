@@ -1,17 +1,15 @@
 #include "net/service_uri_list.h"
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstdio>
 
-#include "files/bounded_read.h"
 #include "files/temp_files.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
 #include "net/web_context.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
+#include "xml/xml_document.h"
 
 namespace mivora::net {
 namespace {
@@ -92,13 +90,12 @@ void LoadServiceUriList() {
     path = zyvo::Utf16ToUtf8(location);
   }
 
-  const std::optional<std::string> text = zyvo::files::ReadFileUpTo(path, kListFileLimit);
-  pugi::xml_document document;
-  if (text && document.load_buffer(text->data(), text->size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
-    const pugi::xml_node root = document.document_element();
+  zyvo::xml::Document document;
+  if (document.LoadFile(path, kListFileLimit)) {
+    const zyvo::xml::Node root = document.DocumentElement();
     for (const SlotPath& entry : kSlotPaths) {
-      const pugi::xml_node node = root.select_node(entry.xpath).node();
-      if (node && node.first_child()) slots[entry.slot] = zyvo::Utf8ToUtf16(node.first_child().value());
+      const zyvo::xml::Node text = root.SelectSingleNode(entry.xpath).FirstChild();
+      if (text) slots[entry.slot] = text.Value();
     }
   }
   if (!temporaryFile.empty()) std::remove(temporaryFile.c_str());
