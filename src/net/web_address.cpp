@@ -33,14 +33,14 @@ bool CrackCanonical(std::u16string_view address, char16_t (&canonical)[kCanonica
   return InternetCanonicalizeUrl(text.c_str(), canonical, &length, 0) && InternetCrackUrl(canonical, 0, 0, &parts);
 }
 
+}  // namespace
+
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
     if (LowerAscii(text[i]) != prefix[i]) return false;
   return true;
 }
-
-}  // namespace
 
 bool IsWebAddress(std::u16string_view location) {
   const std::u16string_view rest = Trimmed(location);

@@ -11,6 +11,10 @@ namespace mivora::net {
 // in any case.
 bool IsWebAddress(std::u16string_view location);
 
+// text begins with prefix, ASCII letters compared without regard to case;
+// prefix is given in lower case.
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
+
 // The host that a web address names, in lower case (an IPv6 address without
 // its brackets), as cracked from the address's canonical form. A text that is
 // no web address but a bare host name (the ping address may be one) is that
