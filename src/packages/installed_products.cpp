@@ -1,0 +1,27 @@
+#include "packages/installed_products.h"
+
+#include "zyvo/com_ptr.h"
+#include "zyvo/component.h"
+#include "zyvo/platform_components.h"
+
+namespace mivora::packages {
+
+HRESULT ListInstalledProducts(std::vector<InstalledProduct>& products) {
+  products.clear();
+  zyvo::ComPtr<IInstalledProductEnumerator> enumerator;
+  HRESULT hr = CoCreateInstance(CLSID_InstalledProductEnumerator, nullptr, CLSCTX_ALL, IID_IInstalledProductEnumerator,
+                                reinterpret_cast<void**>(enumerator.GetAddressOf()));
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = OleRun(enumerator.Get()))) return hr;
+  zyvo::ComPtr<IEnumInstalledProducts> list;
+  if (FAILED(hr = enumerator->EnumProducts(list.GetAddressOf()))) return hr;
+  if (!list) return E_POINTER;
+  if (FAILED(hr = list->Reset())) return hr;
+  LONG code = 0;
+  zyvo::Bstr version, folder;
+  while (list->Next(&code, version.Out(), folder.Out()) == S_OK)
+    products.push_back({code, std::u16string(version.View()), std::u16string(folder.View())});
+  return S_OK;
+}
+
+}  // namespace mivora::packages
