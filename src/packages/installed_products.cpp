@@ -9,12 +9,11 @@ namespace mivora::packages {
 HRESULT ListInstalledProducts(std::vector<InstalledProduct>& products) {
   products.clear();
   zyvo::ComPtr<IInstalledProductEnumerator> enumerator;
-  HRESULT hr = CoCreateInstance(CLSID_InstalledProductEnumerator, nullptr, CLSCTX_ALL, IID_IInstalledProductEnumerator,
-                                reinterpret_cast<void**>(enumerator.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_InstalledProductEnumerator, &enumerator);
   if (FAILED(hr)) return hr;
   if (FAILED(hr = OleRun(enumerator.Get()))) return hr;
   zyvo::ComPtr<IEnumInstalledProducts> list;
-  if (FAILED(hr = enumerator->EnumProducts(list.GetAddressOf()))) return hr;
+  if (FAILED(hr = enumerator->EnumProducts(list.ReleaseAndGetAddressOf()))) return hr;
   if (!list) return E_POINTER;
   if (FAILED(hr = list->Reset())) return hr;
   LONG code = 0;
