@@ -14,7 +14,7 @@ HRESULT ListInstalledProducts(std::vector<InstalledProduct>& products) {
   if (FAILED(hr = OleRun(enumerator.Get()))) return hr;
   zyvo::ComPtr<IEnumInstalledProducts> list;
   if (FAILED(hr = enumerator->EnumProducts(list.ReleaseAndGetAddressOf()))) return hr;
-  if (!list) return E_POINTER;
+  if (!list) return E_UNEXPECTED;  // success without an enumerator
   if (FAILED(hr = list->Reset())) return hr;
   LONG code = 0;
   zyvo::Bstr version, folder;
