@@ -112,6 +112,7 @@ void CSignOnDlg::UserNameChanged() {
     SetCheck(IDC_REMEMBER_NAME, BST_UNCHECKED);
     SetCheck(IDC_REMEMBER_PASSWORD, BST_UNCHECKED);
     SetCheck(IDC_SIGN_IN_AUTOMATICALLY, BST_UNCHECKED);
+    ReadFlagsFromBoxes();
   }
   ShowItem(IDC_FORGET_ME, named);
   EnableItem(IDC_SIGN_IN_PASSWORD, named);

@@ -12,7 +12,8 @@
 // - Clearing "Remember my name" clears the two others; setting "Remember my
 //   password" sets "Remember my name", clearing it clears "Sign me in
 //   automatically"; setting "Sign me in automatically" sets both others. The
-//   form's flags follow the boxes after each click.
+//   form's flags follow the boxes after every rule that changes them (a
+//   click, or the name emptied).
 // - "(Forget Me)" empties both boxes and the three flags and sets forgetMe;
 //   the dialog stays open.
 // - "Forgot your password?" and "Get new account" open their web pages with

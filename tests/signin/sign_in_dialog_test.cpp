@@ -174,20 +174,27 @@ TEST_F(SignInDialogTest, EachCheckBoxSetsOrClearsTheOthersItDependsOn) {
 }
 
 TEST_F(SignInDialogTest, SignInKeepsTheChoicesTheBoxesShowed) {
+  const Stored remembered{"demo", "demo-password", true, true, false};
   struct Case {
-    std::string clicks;
+    std::string actions;  // before Sign In
+    Stored stored;        // before the dialog opens
     bool rememberName, rememberPassword, automatic;
   };
+  const std::string entries = "type 220 demo\ntype 221 demo-password\n";
+  const std::string renamed = "type 220 \"\"\n" + entries;  // the name emptied and typed again
   const Case cases[] = {
-      {"", false, false, false},
-      {"click 215\n", true, false, false},
-      {"click 219\n", true, true, true},
-      {"click 219\nclick 217\n", true, false, false},
+      {entries, {}, false, false, false},
+      {entries + "click 215\n", {}, true, false, false},
+      {entries + "click 219\n", {}, true, true, true},
+      {entries + "click 219\nclick 217\n", {}, true, false, false},
+      {entries + "click 219\n" + renamed, {}, false, false, false},
+      {"", remembered, true, true, false},
+      {renamed, remembered, false, false, false},
+      {renamed + "click 217\n", remembered, true, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.clicks);
-    const DialogRecord dialog =
-        Dialog(Run(SignInScript("type 220 demo\ntype 221 demo-password\n" + c.clicks + "click 1\n")));
+    SCOPED_TRACE(c.actions + (c.stored.user.empty() ? "" : " (remembered before)"));
+    const DialogRecord dialog = Dialog(Run(SignInScript(c.actions + "click 1\n"), c.stored));
     EXPECT_EQ(dialog.result, zyvo::ui::IDOK);
     ASSERT_EQ(answer_.hr, S_OK) << answer_.message.Utf8();
     EXPECT_FALSE(answer_.token.Empty());
@@ -203,6 +210,7 @@ TEST_F(SignInDialogTest, SignInKeepsTheChoicesTheBoxesShowed) {
     EXPECT_EQ(remember, VariantBool(c.rememberPassword));
     EXPECT_EQ(automatic, VariantBool(c.automatic));
     EXPECT_EQ(user.Utf8(), c.rememberName ? "demo" : "");
+    EXPECT_EQ(password.Utf8(), c.rememberPassword ? "demo-password" : "");
   }
 }
 
