@@ -39,6 +39,9 @@ struct Stored {
 // The script block of dialog 207 with the given actions, one per line.
 std::string SignInScript(const std::string& actions) { return "dialog 207\n" + actions + "end\n"; }
 
+// How the record shows a password box's text: one "*" per character.
+std::string Masked(const std::string& password) { return std::string(password.size(), '*'); }
+
 class SignInDialogTest : public TokenServiceFixture {
  protected:
   // Makes the token service show the dialog, driven by script, and gives what
@@ -120,7 +123,7 @@ TEST_F(SignInDialogTest, OpensCentredOnTopWithTheLibrarysTextsAndTheStoredChoice
     const DialogRecord dialog = Dialog(Run(SignInScript(""), c.stored));
     EXPECT_EQ(States(dialog), c.states);
     EXPECT_EQ(Text(dialog, IDC_SIGN_IN_USER_NAME), c.stored.user);
-    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), c.stored.password);
+    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), Masked(c.stored.password));
     EXPECT_EQ(zyvo::Utf16ToUtf8(dialog.caption), "Mivora Online Sign In");
     EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PROMPT), "Enter your username and password to sign in to Mivora Online.");
     EXPECT_TRUE(dialog.modal && dialog.shown && dialog.centred && dialog.topmost && dialog.foreground);
@@ -148,7 +151,7 @@ TEST_F(SignInDialogTest, TheEntriesEnableWhatTheyAllow) {
     SCOPED_TRACE(c.actions);
     const DialogRecord dialog = Dialog(Run(SignInScript(c.actions)));
     EXPECT_EQ(States(dialog), c.states);
-    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), c.password);
+    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), Masked(c.password));
     for (const auto& action : dialog.actions) EXPECT_EQ(action.outcome, "delivered") << action.action;
   }
 }
@@ -266,7 +269,7 @@ TEST_F(SignInDialogTest, ARefusalShowsTheFailureBoxAndLeavesTheDialogOpenWithThe
     EXPECT_EQ(record.waitCursors, 1);
 
     EXPECT_EQ(Text(dialog, IDC_SIGN_IN_USER_NAME), "demo");
-    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), "wrong");
+    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), Masked("wrong"));
     EXPECT_EQ(States(dialog), "password+ name+x pass+x auto+ signin+ forget+") << "enabled again";
     for (int label : {IDC_SIGN_IN_NAME_LABEL, IDC_SIGN_IN_PASSWORD_LABEL})
       EXPECT_TRUE(Control(dialog, label).enabled) << label;
@@ -374,6 +377,16 @@ TEST_F(SignInDialogTest, MivoraSignInAsksWithTheDialog) {
   const std::string lines((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(lines.find("{\"dialog\":207,"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\"result\":1,"), std::string::npos) << lines;
+  // The password is in neither the box's text nor the typing of it.
+  EXPECT_EQ(lines.find("demo-password"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("{\"id\":221,\"kind\":\"edit\",\"text\":\"" + Masked("demo-password") + "\""),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("\"action\":\"type 221 \\\"" + Masked("demo-password") + "\\\"\""), std::string::npos)
+      << lines;
+  struct stat st{};
+  ASSERT_EQ(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   const zyvo::testing::ProgramResult token = zyvo::testing::RunProgram(mivora, {"token"});
   EXPECT_EQ(token.exitCode, 0) << token.output;
