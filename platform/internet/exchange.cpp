@@ -7,12 +7,13 @@
 #include <mutex>
 
 #include "internet/curl_errors.h"
+#include "internet/wait_hook.h"
 
 namespace zyvo::internet {
 namespace {
 
 constexpr std::size_t kStageSize = 64 * 1024;
-constexpr int kPollMs = 1000;
+constexpr int kPollMs = kWaitWakeMs;
 
 int StatusOf(std::string_view statusLine) {
   const std::size_t space = statusLine.find(' ');
@@ -107,7 +108,9 @@ void Exchange::Perform() {
 }
 
 void Exchange::WaitForWork() {
-  if (!ended_ && !receivePaused_ && !sendPaused_) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+  if (ended_ || receivePaused_ || sendPaused_) return;
+  curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+  RunWaitWork();
 }
 
 template <typename Ready>

@@ -92,8 +92,9 @@ class Exchange {
   DWORD Configure(const ExchangeSetup& setup);
   // Lets curl do what it can now and notes the end of the transfer.
   void Perform();
-  // Waits (at most a second) until the sockets or curl's timers want work.
-  // Never while a direction is paused: curl does not watch it then.
+  // Waits (at most kWaitWakeMs) until the sockets or curl's timers want
+  // work, then runs the thread's wait work (internet/wait_hook.h). Never
+  // while a direction is paused: curl does not watch it then.
   void WaitForWork();
   template <typename Ready>
   void DriveUntil(Ready ready);
