@@ -293,6 +293,46 @@ TEST_F(SignInDialogTest, AfterARefusalTheUserCanCorrectThePasswordAndSignIn) {
   EXPECT_EQ(GetToken(NewSignOn().Get()).hr, S_OK) << "the session is the token service's now";
 }
 
+// The portal takes its time: while the token request waits, the dialog's
+// input is dispatched; Sign In, the entries and the boxes take none of it, and
+// Escape or the close box take effect once the request has returned, with or
+// without a token, and no failure box.
+TEST_F(SignInDialogTest, InputDuringTheRequestIsDispatchedAndACancelWaitsForItsEnd) {
+  zyvo::portal::ResponseFaults slow;
+  slow.firstByteDelay = std::chrono::milliseconds(500);
+  portal().SetFaults("/sharing/generateToken", slow);
+  struct Case {
+    std::string password;
+    std::string during;  // delivered by the second wait's wake after the click on Sign In
+    std::string outcome;
+    int result;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"demo-password", "click 1", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "enter", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "type 221 other", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "click 219", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "escape", "delivered", zyvo::ui::IDCANCEL, S_FALSE},
+      {"demo-password", "close", "delivered", zyvo::ui::IDCANCEL, S_FALSE},
+      {"wrong", "escape", "delivered", zyvo::ui::IDCANCEL, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.during + " (" + c.password + ")");
+    const UiRecord record =
+        Run(SignInScript("type 220 demo\ntype 221 " + c.password + "\nclick 1\nafter 2 reports\n" + c.during + "\n"));
+    const DialogRecord dialog = Dialog(record);
+    ASSERT_EQ(dialog.actions.size(), 4u) << "nothing was dispatched during the request";
+    EXPECT_EQ(dialog.actions[3].outcome, c.outcome);
+    EXPECT_EQ(dialog.result, c.result);
+    EXPECT_EQ(answer_.hr, c.hr) << answer_.message.Utf8();
+    EXPECT_EQ(answer_.token.Empty(), c.hr != S_OK);
+    EXPECT_EQ(TokenRequests().size(), 1u);
+    EXPECT_TRUE(record.messageBoxes.empty());
+    EXPECT_TRUE(Control(dialog, zyvo::ui::IDOK).enabled) << "enabled again after the request";
+  }
+}
+
 TEST_F(SignInDialogTest, EscapeAndTheCloseBoxCancel) {
   for (const std::string ending : {"escape", "close"}) {
     SCOPED_TRACE(ending);
