@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "frame/message_text.h"
-#include "resource_ids.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "net/internet_handle.h"
 #include "net/proxy_authentication.h"
+#include "resource_ids.h"
 #include "runtime/utf.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
@@ -129,7 +129,7 @@ struct Progress {
 
 }  // namespace
 
-TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallback* callback,
+TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallback* callback,
                               const std::u16string& agent, std::u16string& url, const std::u16string& referer,
                               LONG size, const std::u16string& targetFile, LONG* elapsedMs,
                               bool allowHttpsRedirect) {

@@ -1,7 +1,5 @@
 #include "publish/nubis_uploader.h"
 
-#include "frame/class_table.h"
-
 namespace mivora::publish {
 
 HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsPassword, zyvoNubisUploadType eType, BSTR bsSummary, BSTR bsDescription, BSTR bsCredits, BSTR bsTags, BSTR bsFile, BSTR bsThumbnail, DOUBLE xMin, DOUBLE yMin, DOUBLE xMax, DOUBLE yMax, VARIANT_BOOL bOverwrite, BSTR* bsMessage, BSTR* bsItemID) { return E_NOTIMPL; }
@@ -11,11 +9,3 @@ HRESULT CNubisUploader::GetUserGroups(BSTR bsUser, BSTR bsPassword, IObjectDicti
 HRESULT CNubisUploader::GetUserQuotas(BSTR bsUser, BSTR bsPassword, LONG* pMaxSize, LONG* pAvailable) { return E_NOTIMPL; }
 
 }  // namespace mivora::publish
-
-namespace mivora::frame {
-
-HRESULT CreateNubisUploader(IUnknown* outer, REFIID riid, void** ppv) {
-  return publish::CNubisUploader::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
 #include "zyvo/com_ptr.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "registry/reg_key.h"
 #include "registry/reg_path.h"
 #include "runtime/utf.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "local_time.h"
 
 namespace mivora {
