@@ -11,11 +11,6 @@
 namespace mivora::progress {
 namespace {
 
-// Type codes of the time and date separators. The platform's locale service
-// may not answer them; the mask characters then stand in.
-inline constexpr LCTYPE kTimeSeparator = 0x1E;
-inline constexpr LCTYPE kDateSeparator = 0x1D;
-
 char16_t FirstCharacterOf(LCID locale, LCTYPE type, char16_t fallback) {
   WCHAR text[16] = {};
   const int written = GetLocaleInfo(locale, type, text, static_cast<int>(sizeof text / sizeof text[0]));
@@ -145,7 +140,7 @@ std::u16string Ascii(const char* text) { return std::u16string(text, text + std:
 LocaleSeparators UserLocaleSeparators() {
   const LCID locale = MAKELCID(ZYVOLocale::GetLocale(), SORT_DEFAULT);
   return {FirstCharacterOf(locale, LOCALE_SDECIMAL, u'.'), FirstCharacterOf(locale, LOCALE_STHOUSAND, u','),
-          FirstCharacterOf(locale, kTimeSeparator, u':'), FirstCharacterOf(locale, kDateSeparator, u'/')};
+          FirstCharacterOf(locale, LOCALE_STIME, u':'), FirstCharacterOf(locale, LOCALE_SDATE, u'/')};
 }
 
 std::u16string FormatWithMask(std::u16string_view input, std::u16string_view mask, const LocaleSeparators& separators) {

@@ -38,16 +38,22 @@ StoredSignIn LoadStoredSignIn(const std::u16string& credentialKey) {
 void SaveStoredSignIn(const std::u16string& credentialKey, const StoredSignIn& settings) {
   zyvo::RegKey key = OpenForWriting();
   if (!key) return;
-  key.DeleteValue(credentials::kUsernameValue);
-  key.DeleteValue(credentials::kPasswordValue);
-  key.DeleteValue(credentials::kAutoSignValue);
-  if (settings.rememberName) key.WriteString(credentials::kUsernameValue, settings.userName);
+  // Each value is replaced by one write, so another process never finds a
+  // remembered value missing in between; what is not to be kept goes.
+  if (settings.rememberName) {
+    key.WriteString(credentials::kUsernameValue, settings.userName);
+  } else {
+    key.DeleteValue(credentials::kUsernameValue);
+  }
+  std::optional<std::vector<BYTE>> password;
   if (settings.rememberPassword) {
-    if (settings.password.empty()) {
-      key.WriteBinary(credentials::kPasswordValue, {});
-    } else if (const std::optional<std::vector<BYTE>> bytes = credentials::ProtectText(credentialKey, settings.password)) {
-      key.WriteBinary(credentials::kPasswordValue, *bytes);
-    }
+    password = settings.password.empty() ? std::vector<BYTE>()
+                                         : credentials::ProtectText(credentialKey, settings.password);
+  }
+  if (password) {
+    key.WriteBinary(credentials::kPasswordValue, *password);
+  } else {
+    key.DeleteValue(credentials::kPasswordValue);
   }
   key.WriteDword(credentials::kAutoSignValue, settings.automatic ? 1 : 0);
 }

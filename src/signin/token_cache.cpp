@@ -45,13 +45,20 @@ void LoadTokenCache(const std::u16string& credentialKey, TokenSession& session) 
 void SaveTokenCache(const std::u16string& credentialKey, const TokenSession& session) {
   zyvo::RegKey key = zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ | KEY_WRITE);
   if (!key) return;
-  key.DeleteValue(credentials::kCacheValue);
-  if (session.token.empty()) return;
-  const std::u16string text =
-      credentials::JoinCacheFields({session.userName, session.password, session.referer, session.token,
-                       zyvo::Utf8ToUtf16(std::to_string(session.expiration))});
-  if (const std::optional<std::vector<BYTE>> bytes = credentials::ProtectText(credentialKey, text))
+  std::optional<std::vector<BYTE>> bytes;
+  if (!session.token.empty()) {
+    const std::u16string text =
+        credentials::JoinCacheFields({session.userName, session.password, session.referer, session.token,
+                                      zyvo::Utf8ToUtf16(std::to_string(session.expiration))});
+    bytes = credentials::ProtectText(credentialKey, text);
+  }
+  // One write replaces the old session, so another process never finds the
+  // cache missing in between; an old session that cannot be replaced goes.
+  if (bytes) {
     key.WriteBinary(credentials::kCacheValue, *bytes);
+  } else {
+    key.DeleteValue(credentials::kCacheValue);
+  }
 }
 
 }  // namespace mivora::signin

@@ -126,22 +126,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatGroupedNumberTest,
 
 // The user locale is process-wide and settled once, so each locale is tried
 // in a fresh run of this program (a death test in the threadsafe style
-// re-executes it), which prints what it made.
-TEST(FormatGroupedNumber, UsesTheUserLocalesThousandsSeparator) {
+// re-executes it), which prints what it made: a grouped number, then a time
+// and a date through a mask.
+TEST(FormatWithMask, UsesTheUserLocalesSeparators) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* locale;
-    const char* grouped;
+    const char* made;
   };
-  for (const Case& c : {Case{"en_US.UTF-8", "1,234,567"}, Case{"de_DE.UTF-8", "1\\.234\\.567"}}) {
+  const Case cases[] = {
+      {"en_US.UTF-8", "1,234,567 12:30 01/02/24"},
+      {"de_DE.UTF-8", "1\\.234\\.567 12:30 01\\.02\\.24"},
+      {"fi_FI.UTF-8", "12\\.30 01\\.02\\.24"},
+      {"nl_NL.UTF-8", "1\\.234\\.567 12:30 01-02-24"},
+  };
+  for (const Case& c : cases) {
     zyvo::testing::TempProfile profile;
     profile.Set("LC_ALL", c.locale);
     EXPECT_EXIT(
         {
-          std::fputs(Utf8(FormatGroupedNumber(1234567)).c_str(), stderr);
+          const std::u16string made =
+              FormatGroupedNumber(1234567) + u" " + FormatWithMask(u"1230010224", u"##:## ##/##/##");
+          std::fputs(Utf8(made).c_str(), stderr);
           std::exit(0);
         },
-        ::testing::ExitedWithCode(0), c.grouped)
+        ::testing::ExitedWithCode(0), c.made)
         << c.locale;
   }
 }

@@ -1,12 +1,16 @@
 // mivora download and mivora uri as a user runs them: separate processes
 // against the emulator, the library registered in the throw-away profile.
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "http_fixture.h"
 #include "registry/reg_key.h"
@@ -41,27 +45,76 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
   EXPECT_EQ(RunProgram(BuildProgram("mivora"), {"download", url, Target(), "--size", "lots"}).exitCode, 2);
 }
 
-TEST_F(MivoraDownloadTest, InterruptCancelsAndLeavesThePartialFile) {
-  const std::string url = Serve("slow.bin", 20 << 20) + "?fault_rate=1000000";
+struct TerminalRun {
+  int exitCode = -1;
+  std::string screen;  // what it wrote, with the terminal's line ends ("\r\n")
+};
+
+// Runs mivora on a terminal of its own (a pseudo-terminal for its standard
+// output and error), so that it draws its progress line; with interruptAfter,
+// Ctrl-C reaches it after that time.
+TerminalRun RunOnTerminal(std::vector<std::string> words, std::optional<std::chrono::milliseconds> interruptAfter) {
   // Everything the child needs is made before the fork: the emulator's threads
   // may hold the allocator's lock at that moment.
-  const std::string program = BuildProgram("mivora"), target = Target();
-  const pid_t child = fork();
+  words.insert(words.begin(), BuildProgram("mivora"));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child == 0) {
-    execl(program.c_str(), program.c_str(), "download", url.c_str(), target.c_str(), static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
-  // Progress reports begin after 1.5 seconds; the interrupt comes after them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  kill(child, SIGINT);
+  TerminalRun run;
+  if (child < 0) return run;
+  const auto started = std::chrono::steady_clock::now();
+  for (bool interrupted = false;;) {
+    if (interruptAfter && !interrupted && std::chrono::steady_clock::now() - started >= *interruptAfter) {
+      kill(child, SIGINT);
+      interrupted = true;
+    }
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program has ended and closed the terminal
+    run.screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
-  const auto written = std::filesystem::file_size(Target());
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, 20u << 20);
-  EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written));
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Progress reports begin after 1.5 seconds; the cut and the interrupt come
+// after them. Either way the part received stays.
+TEST_F(MivoraDownloadTest, ProgressLineEndsAsTheTransferEndedAndThePartStays) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::optional<std::chrono::milliseconds> interruptAfter;
+    int exitCode;
+    const char* lineEnd;
+    const char* notShown;
+  };
+  const Case cases[] = {
+      {"connection cut", "?fault_rate=1000000&fault_cut=2500000", std::nullopt, 1, "  failed\r\n", "cancelled"},
+      {"Ctrl-C", "?fault_rate=1000000", std::chrono::milliseconds(2500), 3, "  cancelled\r\n", "failed"},
+  };
+  const std::string url = Serve("slow.bin", 20 << 20);
+  for (const Case& c : cases) {
+    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.screen;
+    EXPECT_NE(run.screen.find("% "), std::string::npos) << c.what << ": no progress line\n" << run.screen;
+    EXPECT_NE(run.screen.find(c.lineEnd), std::string::npos) << c.what << "\n" << run.screen;
+    EXPECT_EQ(run.screen.find(c.notShown), std::string::npos) << c.what << "\n" << run.screen;
+    const auto written = std::filesystem::file_size(Target());
+    EXPECT_GT(written, 0u) << c.what;
+    EXPECT_LT(written, 20u << 20) << c.what;
+    EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written)) << c.what;
+  }
 }
 
 TEST_F(MivoraDownloadTest, UriShowsTheListsAddresses) {
