@@ -32,5 +32,7 @@ extern const Command kSignInCommand;
 extern const Command kSignOutCommand;
 extern const Command kTokenCommand;
 extern const Command kImageryCommand;
+extern const Command kPackageCommand;
+extern const Command kWebMapCommand;
 
 }  // namespace mivora
