@@ -14,6 +14,7 @@
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "xml/xml_document.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::packages {
 namespace {
@@ -86,55 +87,59 @@ CPackageHelper::CPackageHelper()
 }
 
 HRESULT CPackageHelper::PackageType(BSTR bsFileorURL, zyvoPackageType* eType) {
-  if (!eType) return E_POINTER;
-  *eType = PackageTypeOf(zyvo::BstrView(bsFileorURL));
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    if (!eType) return E_POINTER;
+    *eType = PackageTypeOf(zyvo::BstrView(bsFileorURL));
+    return S_OK;
+  });
 }
 
 HRESULT CPackageHelper::GetPackageInfoItem(BSTR bsFileorURL, zyvoPackageInfoItem eDesiredItem, VARIANT* vItem) {
-  // 1. and 2. An out value, and an extension that is a package info's or a package's.
-  if (!vItem) return E_POINTER;
-  const std::u16string fileOrUrl = TextOf(bsFileorURL);
-  const zyvoPackageType type = PackageTypeOf(fileOrUrl);
-  if (type != zyvoPackageTypeInfo && !IsPackageExtension(type)) return E_INVALIDARG;
+  return zyvo::GuardedCall([&] {
+    // 1. and 2. An out value, and an extension that is a package info's or a package's.
+    if (!vItem) return E_POINTER;
+    const std::u16string fileOrUrl = TextOf(bsFileorURL);
+    const zyvoPackageType type = PackageTypeOf(fileOrUrl);
+    if (type != zyvoPackageTypeInfo && !IsPackageExtension(type)) return E_INVALIDARG;
 
-  // 3. A package info is its own source; 4. a package's is the package info
-  //    inside it, from a downloaded copy of a package URL. Both copies go
-  //    when the call ends.
-  std::u16string source = fileOrUrl;
-  std::optional<TemporaryFile> downloadedPackage;
-  std::optional<TemporaryFile> embeddedInfo;
-  if (IsPackageExtension(type)) {
-    std::u16string packageFile = fileOrUrl;
-    if (net::IsWebAddress(fileOrUrl)) {
-      downloadedPackage.emplace("package");
-      std::u16string url = fileOrUrl;
-      if (downloadedPackage->path().empty() ||
-          net::DownloadToFile(net::MakeWebContext(), this, kPackageAgent, url, u"", 0, downloadedPackage->path(),
-                              nullptr, false) != net::TransferDone ||
-          !FileExists(downloadedPackage->path()))
-        return S_OK;
-      packageFile = downloadedPackage->path();
+    // 3. A package info is its own source; 4. a package's is the package info
+    //    inside it, from a downloaded copy of a package URL. Both copies go
+    //    when the call ends.
+    std::u16string source = fileOrUrl;
+    std::optional<TemporaryFile> downloadedPackage;
+    std::optional<TemporaryFile> embeddedInfo;
+    if (IsPackageExtension(type)) {
+      std::u16string packageFile = fileOrUrl;
+      if (net::IsWebAddress(fileOrUrl)) {
+        downloadedPackage.emplace("package");
+        std::u16string url = fileOrUrl;
+        if (downloadedPackage->path().empty() ||
+            net::DownloadToFile(net::MakeWebContext(), this, kPackageAgent, url, u"", 0, downloadedPackage->path(),
+                                nullptr, false) != net::TransferDone ||
+            !FileExists(downloadedPackage->path()))
+          return S_OK;
+        packageFile = downloadedPackage->path();
+      }
+      source = SaveEmbeddedPackageInfo(packageFile, embeddedInfo);
     }
-    source = SaveEmbeddedPackageInfo(packageFile, embeddedInfo);
-  }
 
-  // 5. A local source must be there.
-  if (!net::IsWebAddress(source) && !FileExists(source)) return E_INVALIDARG;
+    // 5. A local source must be there.
+    if (!net::IsWebAddress(source) && !FileExists(source)) return E_INVALIDARG;
 
-  // 6. The package info, its copies removed as soon as it is read.
-  PackageInfoRecord record;
-  const bool read = ReadPackageInfo(source, this, record);
-  embeddedInfo.reset();
-  downloadedPackage.reset();
-  if (!read) return E_FAIL;
+    // 6. The package info, its copies removed as soon as it is read.
+    PackageInfoRecord record;
+    const bool read = ReadPackageInfo(source, this, record);
+    embeddedInfo.reset();
+    downloadedPackage.reset();
+    if (!read) return E_FAIL;
 
-  // 7. and 8. The item, moved into the caller's variant.
-  zyvo::Variant result;
-  if (!ItemOf(record, eDesiredItem, result)) return E_INVALIDARG;
-  VariantClear(vItem);
-  *vItem = result.Detach();
-  return S_OK;
+    // 7. and 8. The item, moved into the caller's variant.
+    zyvo::Variant result;
+    if (!ItemOf(record, eDesiredItem, result)) return E_INVALIDARG;
+    VariantClear(vItem);
+    *vItem = result.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT CPackageHelper::GetUnpackedResource(LONG lIndex, BSTR* bsFile) {

@@ -10,6 +10,7 @@
 #include "packages/no_case.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::packages {
 namespace {
@@ -43,22 +44,23 @@ HRESULT CWebMapHelper::SetURL(BSTR bsFileorURL) { return frame::StoreCopy(url_, 
 
 HRESULT CWebMapHelper::PackageInfoItem(zyvoPackageInfoItem item, zyvo::Variant& value) const {
   zyvo::ComPtr<IPackageHelper> helper;
-  const HRESULT hr = CoCreateInstance(CLSID_PackageHelper, nullptr, CLSCTX_ALL, IID_IPackageHelper,
-                                      reinterpret_cast<void**>(helper.GetAddressOf()));
+  const HRESULT hr = zyvo::CreateInstance(CLSID_PackageHelper, &helper);
   if (FAILED(hr)) return hr;
   return helper->GetPackageInfoItem(url_.Get(), item, value.Get());
 }
 
 HRESULT CWebMapHelper::IsWebMap(VARIANT_BOOL* bIsWebMap) {
-  if (!bIsWebMap) return E_POINTER;
-  if (url_.Empty()) return E_PENDING;
-  zyvo::Variant type;
-  const HRESULT hr = PackageInfoItem(zyvoPackageInfoItemTypeString, type);
-  if (FAILED(hr)) return hr;
-  zyvo::Variant text;
-  const bool isText = SUCCEEDED(VariantChangeType(text.Get(), type.Get(), 0, VT_BSTR));
-  *bIsWebMap = isText && EqualsNoCase(zyvo::BstrView(text.Get()->bstrVal), u"Web Map") ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    if (!bIsWebMap) return E_POINTER;
+    if (url_.Empty()) return E_PENDING;
+    zyvo::Variant type;
+    const HRESULT hr = PackageInfoItem(zyvoPackageInfoItemTypeString, type);
+    if (FAILED(hr)) return hr;
+    zyvo::Variant text;
+    const bool isText = SUCCEEDED(VariantChangeType(text.Get(), type.Get(), 0, VT_BSTR));
+    *bIsWebMap = isText && EqualsNoCase(zyvo::BstrView(text.Get()->bstrVal), u"Web Map") ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 bool CWebMapHelper::Download(IDownloadCallback* client, const std::u16string& url, const std::u16string& file) {
@@ -72,33 +74,35 @@ bool CWebMapHelper::Download(IDownloadCallback* client, const std::u16string& ur
 
 HRESULT CWebMapHelper::GetWebMap(IDownloadCallback* pDownloadCallback, BSTR* bsDownloadMap,
                                  BSTR* bsDownloadedInfoFile) {
-  // 1. Both out-values, and a package info to read.
-  if (!bsDownloadMap || !bsDownloadedInfoFile) return E_POINTER;
-  if (url_.Empty()) return E_PENDING;
+  return zyvo::GuardedCall([&] {
+    // 1. Both out-values, and a package info to read.
+    if (!bsDownloadMap || !bsDownloadedInfoFile) return E_POINTER;
+    if (url_.Empty()) return E_PENDING;
 
-  // 2. The web map's address; anything but a web address leaves nothing to do.
-  zyvo::Variant location;
-  PackageInfoItem(zyvoPackageInfoItemURLString, location);
-  if (location.Type() != VT_BSTR || !net::IsWebAddress(zyvo::BstrView(location.Get()->bstrVal))) return S_OK;
-  const std::u16string webMapUrl(zyvo::BstrView(location.Get()->bstrVal));
+    // 2. The web map's address; anything but a web address leaves nothing to do.
+    zyvo::Variant location;
+    PackageInfoItem(zyvoPackageInfoItemURLString, location);
+    if (location.Type() != VT_BSTR || !net::IsWebAddress(zyvo::BstrView(location.Get()->bstrVal))) return S_OK;
+    const std::u16string webMapUrl(zyvo::BstrView(location.Get()->bstrVal));
 
-  // 3. Two new names beside each other.
-  const std::string base = TemporaryBase();
-  if (base.empty()) return E_FAIL;
-  const std::u16string webMapFile = zyvo::Utf8ToUtf16(base + ".WebMap");
-  const std::u16string descriptionFile = zyvo::Utf8ToUtf16(base + ".xml");
-  zyvo::files::RemoveFile(base + ".WebMap");
-  zyvo::files::RemoveFile(base + ".xml");
+    // 3. Two new names beside each other.
+    const std::string base = TemporaryBase();
+    if (base.empty()) return E_FAIL;
+    const std::u16string webMapFile = zyvo::Utf8ToUtf16(base + ".WebMap");
+    const std::u16string descriptionFile = zyvo::Utf8ToUtf16(base + ".xml");
+    zyvo::files::RemoveFile(base + ".WebMap");
+    zyvo::files::RemoveFile(base + ".xml");
 
-  // 4. and 5. The web map, then its description.
-  if (!Download(pDownloadCallback, webMapUrl, webMapFile)) return E_FAIL;
-  if (!Download(pDownloadCallback, DescriptionUrlOf(webMapUrl), descriptionFile)) return E_FAIL;
+    // 4. and 5. The web map, then its description.
+    if (!Download(pDownloadCallback, webMapUrl, webMapFile)) return E_FAIL;
+    if (!Download(pDownloadCallback, DescriptionUrlOf(webMapUrl), descriptionFile)) return E_FAIL;
 
-  // 6. Both paths.
-  if (FAILED(frame::ReplaceString(bsDownloadMap, webMapFile)) ||
-      FAILED(frame::ReplaceString(bsDownloadedInfoFile, descriptionFile)))
-    return E_OUTOFMEMORY;
-  return S_OK;
+    // 6. Both paths.
+    if (FAILED(frame::ReplaceString(bsDownloadMap, webMapFile)) ||
+        FAILED(frame::ReplaceString(bsDownloadedInfoFile, descriptionFile)))
+      return E_OUTOFMEMORY;
+    return S_OK;
+  });
 }
 
 }  // namespace mivora::packages

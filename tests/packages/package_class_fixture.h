@@ -42,9 +42,7 @@ class PackageClassFixture : public signin::testing::TokenServiceFixture {
 
   static zyvo::ComPtr<IPackageHelper> NewPackageHelper() {
     zyvo::ComPtr<IPackageHelper> helper;
-    EXPECT_EQ(CoCreateInstance(CLSID_PackageHelper, nullptr, CLSCTX_ALL, IID_IPackageHelper,
-                               reinterpret_cast<void**>(helper.GetAddressOf())),
-              S_OK);
+    EXPECT_EQ(zyvo::CreateInstance(CLSID_PackageHelper, &helper), S_OK);
     return helper;
   }
 

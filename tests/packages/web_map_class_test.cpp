@@ -45,9 +45,7 @@ class WebMapTest : public PackageClassFixture {
   }
   static zyvo::ComPtr<IWebMapHelper> NewWebMapHelper(const std::string& url) {
     zyvo::ComPtr<IWebMapHelper> helper;
-    EXPECT_EQ(CoCreateInstance(CLSID_WebMapHelper, nullptr, CLSCTX_ALL, IID_IWebMapHelper,
-                               reinterpret_cast<void**>(helper.GetAddressOf())),
-              S_OK);
+    EXPECT_EQ(zyvo::CreateInstance(CLSID_WebMapHelper, &helper), S_OK);
     EXPECT_EQ(helper->SetURL(zyvo::Bstr(url).Get()), S_OK);
     return helper;
   }
@@ -90,9 +88,7 @@ TEST_F(WebMapTest, APackageInfoOfTypeWebMapInAnyCase) {
   EXPECT_EQ(IsWebMap(Serve("broken.pkinfo", "no xml")).hr, E_FAIL);
   EXPECT_EQ(IsWebMap("").hr, E_PENDING);
   zyvo::ComPtr<IWebMapHelper> unset;
-  ASSERT_EQ(CoCreateInstance(CLSID_WebMapHelper, nullptr, CLSCTX_ALL, IID_IWebMapHelper,
-                             reinterpret_cast<void**>(unset.GetAddressOf())),
-            S_OK);
+  ASSERT_EQ(zyvo::CreateInstance(CLSID_WebMapHelper, &unset), S_OK);
   VARIANT_BOOL answer = VARIANT_FALSE;
   EXPECT_EQ(unset->IsWebMap(&answer), E_PENDING);
   EXPECT_EQ(GetWebMap(unset.Get(), nullptr).hr, E_PENDING);

@@ -53,8 +53,7 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
 // "mivora signin --user demo --password-stdin" does.
 int SignInAsDemo() {
   zyvo::ComPtr<INuboSignOn> signOn;
-  HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                                reinterpret_cast<void**>(signOn.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   zyvo::Bstr token, referer, message;
   LONG expiration = 0;

@@ -43,8 +43,7 @@ zyvoPackageInfoItem ItemNamed(const std::string& name) {
 }
 
 HRESULT NewPackageHelper(zyvo::ComPtr<IPackageHelper>& helper) {
-  const HRESULT hr = CoCreateInstance(CLSID_PackageHelper, nullptr, CLSCTX_ALL, IID_IPackageHelper,
-                                      reinterpret_cast<void**>(helper.GetAddressOf()));
+  const HRESULT hr = zyvo::CreateInstance(CLSID_PackageHelper, &helper);
   if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
   return hr;
 }

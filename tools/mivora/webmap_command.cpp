@@ -17,8 +17,7 @@ int Run(const std::vector<std::string>& words) {
   const std::string& fileOrUrl = args.Positional(0, "FILE_OR_URL");
 
   zyvo::ComPtr<IWebMapHelper> webMap;
-  HRESULT hr = CoCreateInstance(CLSID_WebMapHelper, nullptr, CLSCTX_ALL, IID_IWebMapHelper,
-                                reinterpret_cast<void**>(webMap.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_WebMapHelper, &webMap);
   if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
   if (FAILED(hr)) return ReportFailure("creating the WebMapHelper", hr);
   hr = webMap->SetURL(zyvo::Bstr(fileOrUrl).Get());
