@@ -1,8 +1,9 @@
 // What a thread does while its internet calls wait for the network: while a
 // WhileWaiting lives, every wait of the calling thread's requests (connecting,
 // sending, waiting for the reply, reading the body) runs its work each time it
-// wakes, at least every kWaitWakeMs, on that thread. A caller whose window
-// must keep answering during a request dispatches its pending message there.
+// wakes, at least every kWakeMilliseconds (internet/cancel_waits.h), on that
+// thread. A caller whose window must keep answering during a request
+// dispatches its pending message there.
 //
 // One per thread at a time counts: a nested WhileWaiting replaces the outer
 // one until it goes. Work that itself makes a request and waits does not run
@@ -14,8 +15,6 @@
 #include "runtime/internal_api.h"
 
 namespace zyvo::internet {
-
-inline constexpr int kWaitWakeMs = 250;
 
 class ZYVO_INTERNAL WhileWaiting {
  public:
