@@ -1,10 +1,9 @@
 #include "net/post_multipart.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string_view>
 
+#include "files/path_tests.h"
 #include "net/post_request.h"
 #include "net/reply_scanner.h"
 #include "runtime/utf.h"
@@ -14,11 +13,6 @@ namespace mivora::net {
 namespace {
 
 constexpr DWORD kReadSize = 1023;
-
-bool IsUploadableFile(const std::u16string& path) {
-  struct stat status {};
-  return stat(zyvo::Utf16ToUtf8(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
 
 std::u16string FreshBoundary() {
   GUID guid{};
@@ -59,7 +53,7 @@ UploadReply ScanUploadReply(std::u16string_view text) {
 int PostMultipartForm(const WebContext& context, progress::CWinInetCallback* sink, const std::u16string& agent,
                       const std::u16string& url, const std::u16string& referer, const std::u16string& filePath,
                       const MultipartBodyWriter& writeBody, std::u16string& message, std::u16string& itemId) {
-  if (!IsUploadableFile(filePath)) return PostMultipartMissingFile;
+  if (!zyvo::files::IsFile(zyvo::Utf16ToUtf8(filePath))) return PostMultipartMissingFile;
   if (BreaksHeaderLine(referer)) return PostMultipartFailed;
   PostRequest post;
   {
