@@ -1,6 +1,6 @@
 #include "conntest/connection_test.h"
 
-#include "net/download_to_file.h"
+#include "net/connection_probe.h"
 #include "net/service_uri_list.h"
 #include "zyvo/guarded_call.h"
 

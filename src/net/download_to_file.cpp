@@ -4,6 +4,7 @@
 #include "frame/message_text.h"
 #include "locale/resource_module.h"
 #include "net/internet_handle.h"
+#include "net/open_url.h"
 #include "net/proxy_authentication.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
@@ -56,7 +57,7 @@ void ShowInvalidTokenBox() { ShowTokenBox(IDS_INVALID_CREDENTIALS, IDS_INVALID_T
 // new request in `request` is accepted; any other result ends the transfer.
 TransferResult RetryWithToken(const WebContext& context, HINTERNET session, InternetHandle& request,
                               const std::u16string& url, std::u16string& referer, bool allowHttpsRedirect) {
-  int result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
+  TransferResult result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
   if (result == TransferInvalidToken) {
     // The remembered token was refused: forget it, so the token service asks the user.
     ForgetCachedToken(context);
@@ -65,10 +66,10 @@ TransferResult RetryWithToken(const WebContext& context, HINTERNET session, Inte
     ForgetCachedToken(context);
     if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
     if (result == TransferInvalidToken) ShowInvalidTokenBox();
-    return static_cast<TransferResult>(result);
+    return result;
   }
   if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
-  return static_cast<TransferResult>(result);
+  return result;
 }
 
 // Progress of one transfer and the rules of its ticks.

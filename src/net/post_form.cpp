@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "net/download_to_file.h"
+#include "internet/header_field.h"
+#include "net/internet_error.h"
 #include "net/post_request.h"
 #include "runtime/utf.h"
 
@@ -21,7 +22,7 @@ struct FileCloser {
 PostFormResult PostUrlEncodedForm(const WebContext& context, const std::u16string& agent, const std::u16string& url,
                                   const std::u16string& referer, const std::u16string& formBody,
                                   const std::string& replyFile) {
-  if (BreaksHeaderLine(referer)) return PostFormFailed;
+  if (!zyvo::internet::IsHeaderSafe(referer)) return PostFormFailed;
   PostRequest post;
   if (const std::optional<int> failed = OpenPostRequest(context, PostKind::Form, agent, url, post))
     return static_cast<PostFormResult>(*failed);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "credentials/sign_in_key.h"
 #include "files/temp_files.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -31,13 +32,12 @@ constexpr SlotPath kSlotPaths[] = {
     {kUriBasemapQuery, "//MivoraOnlineURIList/BasemapQuery"},
 };
 
-constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
 constexpr std::size_t kLocationLimit = 1024;
 
 // "HomeServerURIFile" from the machine hive, else the user hive, else the default.
 std::u16string ListLocation() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    const zyvo::RegKey key = zyvo::RegKey::Open(root, kSignInKey);
+    const zyvo::RegKey key = zyvo::RegKey::Open(root, credentials::kSignInKey);
     if (!key) continue;
     if (std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile")) {
       if (location->size() > kLocationLimit) location->resize(kLocationLimit);

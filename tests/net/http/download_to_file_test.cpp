@@ -6,11 +6,13 @@
 
 #include <httplib.h>
 
+#include "MivoraFileHelper.h"
 #include "build_paths.h"
 #include "clock/test_clock.h"
-#include "MivoraFileHelper.h"
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "net/download_to_file.h"
+#include "net/open_url.h"
 #include "registry/reg_key.h"
 #include "ui/message_box.h"
 
@@ -170,7 +172,7 @@ TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithAToken) {
   const std::string base = portal.HttpUrl() + "/private/item";
   const std::string calls = profile.Path("tmp/token-calls");
   profile.Set("TEST_TOKEN_CALLS_FILE", calls);
-  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn");
+  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey);
 
   // Without a registered token service no token can be had at all.
   EXPECT_EQ(Download(base), TransferFailed);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "MivoraFileHelper.h"
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "net/service_uri_list.h"
 #include "registry/reg_key.h"
@@ -26,7 +27,7 @@ class ServiceUriListTest : public HttpFixture {
     ASSERT_EQ(RunProgram(BuildProgram("mivora"), {"register", "--user"}).exitCode, 0);
   }
   void SetLocation(HKEY root, const std::string& location) {
-    zyvo::RegKey::Create(root, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+    zyvo::RegKey::Create(root, mivora::credentials::kSignInKey)
         .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(location));
   }
   std::string WriteList(const std::string& name, const std::string& elements) {
