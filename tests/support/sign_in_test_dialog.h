@@ -6,12 +6,23 @@
 // controls' identifiers come from each test program's resource script.
 #pragma once
 
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "build_paths.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 
 namespace zyvo::ui::testing {
+
+// A resource library of the build, loaded for the rest of the program's life.
+inline HMODULE LoadTestResources(const std::string& file) {
+  void* library = dlopen(zyvo::testing::BuildLibrary(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(library, nullptr) << dlerror();
+  return reinterpret_cast<HMODULE>(library);
+}
 
 inline const char16_t* kResetAddress = u"https://accounts.example.test/reset";
 

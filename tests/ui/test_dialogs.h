@@ -3,12 +3,10 @@
 // the templates of ui_dialogs.rc in the resource library zyvo_test_ui_resources.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "build_paths.h"
 #include "runtime/utf.h"
 #include "sign_in_test_dialog.h"
 #include "ui/dialog.h"
@@ -25,10 +23,8 @@ enum TransferControl { kHeadline = 243, kAnimation = 202, kBytes = 105, kBar = 1
 
 // The loaded resource library; it stays loaded for the test program's life.
 inline HMODULE TestResources() {
-  static void* library =
-      dlopen(zyvo::testing::BuildLibrary("zyvo_test_ui_resources.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(library, nullptr) << dlerror();
-  return reinterpret_cast<HMODULE>(library);
+  static const HMODULE library = LoadTestResources("zyvo_test_ui_resources.so");
+  return library;
 }
 
 // The sign-in dialog of the framework's tests, from this program's template.

@@ -2,12 +2,10 @@
 // qt_dialogs.rc in the resource library zyvo_test_qt_resources.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "build_paths.h"
 #include "runtime/utf.h"
 #include "sign_in_test_dialog.h"
 #include "ui/dialog.h"
@@ -32,10 +30,8 @@ enum EveryKindControl {
 
 // The loaded resource library; it stays loaded for the test program's life.
 inline HMODULE TestResources() {
-  static void* library =
-      dlopen(zyvo::testing::BuildLibrary("zyvo_test_qt_resources.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(library, nullptr) << dlerror();
-  return reinterpret_cast<HMODULE>(library);
+  static const HMODULE library = LoadTestResources("zyvo_test_qt_resources.so");
+  return library;
 }
 
 // The sign-in dialog of the framework's tests, from this program's template.
