@@ -65,7 +65,7 @@ std::vector<std::string> FolderEntryNames(const std::string& path) {
   return names;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes(std::in_place);
@@ -73,8 +73,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   for (;;) {
     const ssize_t n = read(fd, piece, sizeof piece);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) bytes.reset();
+    if (n <= 0 || static_cast<std::size_t>(n) > maxBytes - bytes->size()) {
+      if (n != 0) bytes.reset();
       break;
     }
     bytes->append(piece, static_cast<std::size_t>(n));

@@ -3,6 +3,7 @@
 // "/"; a symbolic link is followed except where a function says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ ZYVO_INTERNAL bool IsLink(const std::string& path);
 // empty when it is no folder or cannot be read.
 ZYVO_INTERNAL std::vector<std::string> FolderEntryNames(const std::string& path);
 
-// Every byte of a file; nothing when it cannot be opened or read.
-ZYVO_INTERNAL std::optional<std::string> ReadWholeFile(const std::string& path);
+// Every byte of a file; nothing when it cannot be opened or read, or holds
+// more than maxBytes (reading stops there).
+ZYVO_INTERNAL std::optional<std::string> ReadWholeFile(const std::string& path,
+                                                       std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Removes a file or a link itself (never what it points to); false when
 // nothing was removed.

@@ -3,16 +3,17 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
+#include "internet/cancel_waits.h"
 #include "internet/curl_errors.h"
 
 namespace zyvo::internet {
 namespace {
 
 constexpr std::size_t kStageSize = 64 * 1024;
-constexpr int kPollMs = 1000;
 
 int StatusOf(std::string_view statusLine) {
   const std::size_t space = statusLine.find(' ');
@@ -107,20 +108,31 @@ void Exchange::Perform() {
   }
 }
 
-void Exchange::WaitForWork() {
-  if (state_.phase == ExchangePhase::Running && !state_.receivePaused && !state_.sendPaused) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+void Exchange::WaitForWork(int milliseconds) {
+  if (state_.phase != ExchangePhase::Ended && !state_.receivePaused && !state_.sendPaused)
+    curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
+}
+
+bool Exchange::Cancelled() {
+  if (!state_.cancelled && WaitsCancelled()) {
+    Abandon();
+    state_.cancelled = true;
+    NoteFailure("the wait was cancelled");
+  }
+  return state_.cancelled;
 }
 
 template <typename Ready>
 void Exchange::DriveUntil(Ready ready) {
-  while (state_.phase == ExchangePhase::Running && !ready()) {
+  while (state_.phase == ExchangePhase::Running && !ready() && !Cancelled()) {
     Perform();
-    if (ready() || state_.phase != ExchangePhase::Running) return;
+    if (ready() || state_.phase == ExchangePhase::Ended) return;
     WaitForWork();
   }
 }
 
 DWORD Exchange::EndError() {
+  if (state_.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
   if (state_.result != CURLE_OK) return ErrorForTransfer(state_.result, easy_);
   NoteFailure("the connection ended before the exchange was complete");
   return ERROR_INTERNET_CONNECTION_ABORTED;
@@ -136,18 +148,17 @@ std::size_t Exchange::OnHeader(char* data, std::size_t size, std::size_t count, 
 void Exchange::TakeHeaderLine(std::string_view line) {
   if (state_.replyComplete) return;  // trailers of a chunked body
   line = WithoutLineEnd(line);
-  Reply& reply = state_.reply;
   if (line.starts_with("HTTP/")) {
-    reply = Reply{};
-    reply.statusLine = line;
-    reply.status = StatusOf(line);
+    state_.reply = Reply{};
+    state_.reply.statusLine = line;
+    state_.reply.status = StatusOf(line);
   } else if (line.empty()) {
-    state_.replyComplete = reply.status >= 200;  // an interim 1xx reply is followed by another
+    state_.replyComplete = state_.reply.status >= 200;  // an interim 1xx reply is followed by another
   } else if (const std::size_t colon = line.find(':'); colon != line.npos) {
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    reply.headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    state_.reply.headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
   }
 }
 
@@ -155,6 +166,7 @@ DWORD Exchange::AwaitReply() {
   if (state_.phase == ExchangePhase::Idle) return OutOfOrder("waiting for the reply");
   DriveUntil([this] { return state_.replyComplete; });
   if (state_.replyComplete) return ERROR_SUCCESS;
+  if (state_.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
   long connectCode = 0;
   curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &connectCode);
   if (connectCode == 407) {
@@ -176,17 +188,17 @@ std::size_t Exchange::OnBody(char* data, std::size_t size, std::size_t count, vo
 }
 
 std::size_t Exchange::TakeBody(const char* data, std::size_t size) {
-  State& s = state_;
-  if (s.keptOffset < s.kept.size() || s.room == 0) {
-    s.receivePaused = true;  // curl keeps this piece and hands it over again on resume
+  if (state_.keptOffset < state_.kept.size()) {
+    state_.receivePaused = true;  // curl keeps this piece and hands it over again on resume
     return CURL_WRITEFUNC_PAUSE;
   }
-  const std::size_t fits = std::min(size, s.room);
-  std::memcpy(s.target, data, fits);
-  s.target += fits;
-  s.room -= fits;
-  s.kept.assign(data + fits, data + size);
-  s.keptOffset = 0;
+  // Without a reader (room 0) the whole piece is kept.
+  const std::size_t fits = std::min(size, state_.room);
+  if (fits > 0) std::memcpy(state_.target, data, fits);
+  state_.target += fits;
+  state_.room -= fits;
+  state_.kept.assign(data + fits, data + size);
+  state_.keptOffset = 0;
   return size;
 }
 
@@ -197,27 +209,54 @@ void Exchange::ResumeReceiving() {
 }
 
 DWORD Exchange::Read(char* buffer, std::size_t size, std::size_t& got) {
-  State& s = state_;
-  if (!s.replyComplete) return OutOfOrder("reading the body before the reply");
-  got = std::min(size, s.kept.size() - s.keptOffset);
-  std::memcpy(buffer, s.kept.data() + s.keptOffset, got);
-  s.keptOffset += got;
-  s.target = buffer + got;
-  s.room = size - got;
-  while (s.phase == ExchangePhase::Running && s.room > 0 && s.keptOffset == s.kept.size()) {
-    if (s.receivePaused) {
+  if (!state_.replyComplete) return OutOfOrder("reading the body before the reply");
+  got = std::min(size, state_.kept.size() - state_.keptOffset);
+  std::memcpy(buffer, state_.kept.data() + state_.keptOffset, got);
+  state_.keptOffset += got;
+  state_.target = buffer + got;
+  state_.room = size - got;
+  while (state_.phase == ExchangePhase::Running && state_.room > 0 && state_.keptOffset == state_.kept.size() &&
+         !Cancelled()) {
+    if (state_.receivePaused) {
       ResumeReceiving();
       continue;
     }
     Perform();
-    if (s.room > 0) WaitForWork();
+    if (state_.room > 0) WaitForWork();
   }
-  got = size - s.room;
-  s.target = nullptr;
-  s.room = 0;
-  if (got == 0 && s.phase == ExchangePhase::Ended && s.keptOffset == s.kept.size() && s.result != CURLE_OK)
-    return ErrorForTransfer(s.result, easy_);
+  got = size - state_.room;
+  state_.target = nullptr;
+  state_.room = 0;
+  if (got > 0 || state_.keptOffset < state_.kept.size()) return ERROR_SUCCESS;
+  if (state_.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (state_.phase == ExchangePhase::Ended && state_.result != CURLE_OK) return ErrorForTransfer(state_.result, easy_);
   return ERROR_SUCCESS;
+}
+
+DWORD Exchange::AwaitBody(std::size_t& available) {
+  available = 0;
+  if (!state_.replyComplete) return OutOfOrder("reading the body before the reply");
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWakeMilliseconds);
+  state_.target = nullptr;
+  state_.room = 0;
+  while (state_.phase == ExchangePhase::Running && state_.keptOffset == state_.kept.size() && !Cancelled()) {
+    if (state_.receivePaused) {
+      ResumeReceiving();  // the paused piece comes into state_.kept
+      continue;
+    }
+    Perform();
+    if (state_.keptOffset < state_.kept.size() || state_.phase == ExchangePhase::Ended) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    WaitForWork(static_cast<int>(left));
+  }
+  available = state_.kept.size() - state_.keptOffset;
+  if (available > 0) return ERROR_SUCCESS;
+  if (state_.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (state_.phase == ExchangePhase::Ended)
+    return state_.result == CURLE_OK ? ERROR_SUCCESS : ErrorForTransfer(state_.result, easy_);
+  return state_.phase != ExchangePhase::Idle ? ERROR_IO_PENDING : ERROR_SUCCESS;
 }
 
 // Sending a streamed body.
@@ -227,18 +266,17 @@ std::size_t Exchange::OnSend(char* buffer, std::size_t size, std::size_t count, 
 }
 
 std::size_t Exchange::GiveBody(char* buffer, std::size_t size) {
-  State& s = state_;
-  s.bodyWanted = true;
-  const std::size_t available = s.staged.size() - s.stagedOffset;
+  state_.bodyWanted = true;
+  const std::size_t available = state_.staged.size() - state_.stagedOffset;
   if (available == 0) {
-    if (s.handed == s.declared) return 0;
-    s.sendPaused = true;
+    if (state_.handed == state_.declared) return 0;
+    state_.sendPaused = true;
     return CURL_READFUNC_PAUSE;
   }
   const std::size_t given = std::min(available, size);
-  std::memcpy(buffer, s.staged.data() + s.stagedOffset, given);
-  s.stagedOffset += given;
-  s.handed += given;
+  std::memcpy(buffer, state_.staged.data() + state_.stagedOffset, given);
+  state_.stagedOffset += given;
+  state_.handed += given;
   return given;
 }
 
@@ -254,30 +292,28 @@ DWORD Exchange::AwaitBodyWanted() {
 }
 
 DWORD Exchange::Flush() {
-  State& s = state_;
-  while (s.phase == ExchangePhase::Running && s.stagedOffset < s.staged.size()) {
-    if (s.sendPaused) ResumeSending();
+  while (state_.phase == ExchangePhase::Running && state_.stagedOffset < state_.staged.size() && !Cancelled()) {
+    if (state_.sendPaused) ResumeSending();
     Perform();
-    if (s.stagedOffset < s.staged.size()) WaitForWork();
+    if (state_.stagedOffset < state_.staged.size()) WaitForWork();
   }
-  if (s.stagedOffset < s.staged.size()) return EndError();
-  s.staged.clear();
-  s.stagedOffset = 0;
+  if (state_.stagedOffset < state_.staged.size()) return EndError();
+  state_.staged.clear();
+  state_.stagedOffset = 0;
   return ERROR_SUCCESS;
 }
 
 DWORD Exchange::Write(const char* data, std::size_t size) {
-  State& s = state_;
-  if (s.phase == ExchangePhase::Idle) return OutOfOrder("writing the body");
-  if (size > s.declared - s.accepted) return ERROR_INVALID_PARAMETER;
-  if (s.phase == ExchangePhase::Ended) return EndError();
-  s.accepted += size;
+  if (state_.phase == ExchangePhase::Idle) return OutOfOrder("writing the body");
+  if (size > state_.declared - state_.accepted) return ERROR_INVALID_PARAMETER;
+  if (state_.phase == ExchangePhase::Ended) return EndError();
+  state_.accepted += size;
   while (size > 0) {
-    const std::size_t taken = std::min(size, kStageSize - s.staged.size());
-    s.staged.insert(s.staged.end(), data, data + taken);
+    const std::size_t taken = std::min(size, kStageSize - state_.staged.size());
+    state_.staged.insert(state_.staged.end(), data, data + taken);
     data += taken;
     size -= taken;
-    if (s.staged.size() == kStageSize)
+    if (state_.staged.size() == kStageSize)
       if (const DWORD error = Flush(); error != ERROR_SUCCESS) return error;
   }
   return ERROR_SUCCESS;

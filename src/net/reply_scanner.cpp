@@ -21,10 +21,10 @@ std::u16string_view TrimWhiteSpace(std::u16string_view text) {
   return text;
 }
 
-std::optional<std::u16string> ReadReplyFile(const std::string& path) {
+std::optional<std::u16string> ReadReplyFile(const std::string& path, std::size_t maxBytes) {
   // A reply file read back line by line and joined without separators gives
   // exactly its bytes, so it is read whole; each byte is one character.
-  const std::optional<std::string> bytes = zyvo::files::ReadWholeFile(path);
+  const std::optional<std::string> bytes = zyvo::files::ReadWholeFile(path, maxBytes);
   if (!bytes) return std::nullopt;
   std::u16string text;
   text.reserve(bytes->size());

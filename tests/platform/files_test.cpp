@@ -73,6 +73,8 @@ TEST_F(FilesTest, ReadWholeFileGivesEveryByte) {
   Write("empty.bin", "");
   EXPECT_EQ(ReadWholeFile(Path("data.bin")), bytes);
   EXPECT_EQ(ReadWholeFile(Path("empty.bin")), std::string());
+  EXPECT_EQ(ReadWholeFile(Path("data.bin"), bytes.size()), bytes) << "exactly the limit";
+  EXPECT_FALSE(ReadWholeFile(Path("data.bin"), bytes.size() - 1)) << "one byte past it";
   EXPECT_FALSE(ReadWholeFile(Path("missing.bin")));
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
   EXPECT_FALSE(ReadWholeFile(Path("folder"))) << "a folder cannot be read";
