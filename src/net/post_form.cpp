@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "internet/header_field.h"
+#include "internet/wait_hook.h"
 #include "net/internet_error.h"
 #include "net/post_request.h"
 #include "runtime/utf.h"
+#include "ui/dialog_window.h"
 
 namespace mivora::net {
 namespace {
@@ -23,6 +25,9 @@ PostFormResult PostUrlEncodedForm(const WebContext& context, const std::u16strin
                                   const std::u16string& referer, const std::u16string& formBody,
                                   const std::string& replyFile) {
   if (!zyvo::internet::IsHeaderSafe(referer)) return PostFormFailed;
+  // The caller's windows keep answering (painting, a click) while the portal
+  // takes its time, one pending message per wake of each wait.
+  const zyvo::internet::WhileWaiting dispatching([] { zyvo::ui::DispatchOnePendingMessage(); });
   PostRequest post;
   if (const std::optional<int> failed = OpenPostRequest(context, PostKind::Form, agent, url, post))
     return static_cast<PostFormResult>(*failed);
