@@ -3,12 +3,12 @@
 //
 //   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
 //                 [--account NAME:PASSWORD]...
-//                 [--imagery-token T | --imagery-token-file F]
+//                 [--imagery-token T | --imagery-token-file FILE]
 //
 // The token service knows the accounts given (repeat --account for more);
 // without any, the demo account "demo" with the password "demo-password".
 // The imagery adaptor accepts the imagery token given, or the first line of
-// F; without either, "demo-imagery-token". A token on the command line is
+// FILE; without either, "demo-imagery-token". A token on the command line is
 // visible to every user of the machine in the process list; the file is not.
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
@@ -39,7 +39,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n"
     "                     [--account NAME:PASSWORD]...\n"
-    "                     [--imagery-token T | --imagery-token-file F]\n";
+    "                     [--imagery-token T | --imagery-token-file FILE]\n";
 
 int PortOption(const mivora::Args& args, const std::string& name) {
   const std::optional<std::string> text = args.Option(name);
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> words(argv + 1, argv + argc);
     accounts = TakeAccounts(words);
-    const mivora::Args args(words, {"root", "http-port", "https-port", "ready-file", "imagery-token", "imagery-token-file"},
-                           {});
+    const mivora::Args args(
+        words, {"root", "http-port", "https-port", "ready-file", "imagery-token", "imagery-token-file"}, {});
     args.ExpectPositional(0, 0);
     options.root = args.Option("root").value_or("");
     options.httpPort = PortOption(args, "http-port");
