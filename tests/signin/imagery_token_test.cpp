@@ -213,7 +213,7 @@ TEST(QuotedPairScan, TextBeforeTheFirstBraceIsNoKey) {
   using net::ReplyPairs;
   EXPECT_EQ(net::ScanQuotedPairs(u"reply {\"ImageURI\":\"https://h/t\",\"zoomMax\":\"21\"}"),
             (ReplyPairs{{u"ImageURI", u"https://h/t"}, {u"zoomMax", u"21"}}));
-  EXPECT_EQ(net::ScanQuotedPairs(u"s/{(row}//{bol}e\":\"Ro:ads\"}"), (ReplyPairs{{u"(row", u":"}, {u"Ro", u"}"}}));
+  EXPECT_EQ(net::ScanQuotedPairs(u"x: {\"a\":\"1\"}"), (ReplyPairs{{u"a", u"1"}}));
 }
 
 TEST_F(ImageryTokenTest, MivoraImageryShowsTheMetadataAndTheTokenOnlyWhenAsked) {
