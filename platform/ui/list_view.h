@@ -44,7 +44,7 @@ struct ListColumn {
   int width = 0;  // pixels
 };
 
-struct ListViewState {
+struct ZYVO_INTERNAL ListViewState {
   std::vector<ListItem> items;
   std::uint32_t extendedStyle = 0;  // LVS_EX_*
   std::optional<ListColumn> column;
