@@ -22,9 +22,12 @@ bool Dialog::SetItemText(int id, std::u16string_view text) {
   ControlState* state = Control(id);
   if (!state) return false;
   if (state->kind == ControlKind::RichEdit) {
-    state->rich.SetText(RichText{OwnTextOf(text), {}});
-    state->RichTextChanged();
-    Changed(id, ControlAspect::RichText);
+    RichText plain{OwnTextOf(text), {}};
+    if (plain.text != state->rich.content.text || !state->rich.content.bold.empty()) {
+      state->rich.SetText(std::move(plain));
+      state->RichTextChanged();
+      Changed(id, ControlAspect::RichText);
+    }
   } else if (state->text != text) {
     state->text = text;
     Changed(id, ControlAspect::Text);
