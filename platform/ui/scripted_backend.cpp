@@ -207,7 +207,9 @@ void ScriptedBackend::SkipReply(Binding& binding, const ScriptAction& action) {
   const char* outcome = action.kind == ScriptAction::Kind::Answer   ? "no message box"
                         : action.kind == ScriptAction::Kind::Choose ? "no menu"
                                                                     : "no folder browser";
-  Update(binding, [&](DialogRecord& record) { record.actions.push_back(ActionRecord{action.line, action.source, outcome}); });
+  Update(binding, [&](DialogRecord& record) {
+    record.actions.push_back(ActionRecord{action.line, action.source, outcome});
+  });
 }
 
 void ScriptedBackend::RunModalLoop(DialogWindow& window) {

@@ -84,7 +84,8 @@ std::string RecordLine(const DialogRecord& dialog) {
   for (const ControlRecord& control : dialog.controls) controls.push_back(ControlLine(control, dialog.resizable));
   std::vector<std::string> actions;
   for (const ActionRecord& action : dialog.actions)
-    actions.push_back(JsonObject().Add("line", action.line).Add("action", action.action).Add("outcome", action.outcome).Text());
+    actions.push_back(
+        JsonObject().Add("line", action.line).Add("action", action.action).Add("outcome", action.outcome).Text());
   JsonObject object;
   object.Add("dialog", dialog.templateId).Add("caption", dialog.caption).AddBool("modal", dialog.modal);
   object.AddBool("shown", dialog.shown).AddBool("centred", dialog.centred).AddBool("topmost", dialog.topmost);

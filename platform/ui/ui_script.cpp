@@ -163,7 +163,8 @@ class Parser {
       action.controlId = *number(1);
       action.text = Utf8ToUtf16(line.words[2].text);
     } else if (command == "click" || command == "right-click") {
-      if (count != 2 || !number(1)) return wrong(command == "click" ? "click <control id>" : "right-click <control id>");
+      if (count != 2 || !number(1))
+        return wrong(command == "click" ? "click <control id>" : "right-click <control id>");
       action.kind = command == "click" ? Kind::Click : Kind::RightClick;
       action.controlId = *number(1);
     } else if (command == "check" || command == "select") {

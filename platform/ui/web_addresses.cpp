@@ -28,10 +28,13 @@ bool StartsWithPrefix(std::u16string_view text, std::size_t at, std::size_t& len
 }
 
 bool EndsAddress(char16_t c) {
-  return c <= u' ' || c == 0x7F || c == 0xA0 || std::u16string_view(u"<>\"{}|\\^`").find(c) != std::u16string_view::npos;
+  return c <= u' ' || c == 0x7F || c == 0xA0 ||
+         std::u16string_view(u"<>\"{}|\\^`").find(c) != std::u16string_view::npos;
 }
 
-bool IsTrailingPunctuation(char16_t c) { return std::u16string_view(u".,;:!?'\")]").find(c) != std::u16string_view::npos; }
+bool IsTrailingPunctuation(char16_t c) {
+  return std::u16string_view(u".,;:!?'\")]").find(c) != std::u16string_view::npos;
+}
 
 }  // namespace
 

@@ -72,7 +72,8 @@ class ListView final : public ControlView {
       if (shown->flags() != flags) shown->setFlags(flags);
       if (item.stateImage != kNoStateImage) {
         const Qt::CheckState check = item.stateImage == kCheckedImage ? Qt::Checked : Qt::Unchecked;
-        if (shown->data(0, Qt::CheckStateRole).isNull() || shown->checkState(0) != check) shown->setCheckState(0, check);
+        if (shown->data(0, Qt::CheckStateRole).isNull() || shown->checkState(0) != check)
+          shown->setCheckState(0, check);
       } else if (!shown->data(0, Qt::CheckStateRole).isNull()) {
         shown->setData(0, Qt::CheckStateRole, QVariant());
       }

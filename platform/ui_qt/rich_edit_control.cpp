@@ -15,8 +15,9 @@ namespace {
 
 // The index of the range that holds position, or -1.
 int IndexWithin(const std::vector<TextRange>& ranges, int position) {
-  const auto found = std::find_if(ranges.begin(), ranges.end(),
-                                  [&](const TextRange& range) { return range.start <= position && position < range.end; });
+  const auto found = std::find_if(ranges.begin(), ranges.end(), [&](const TextRange& range) {
+    return range.start <= position && position < range.end;
+  });
   return found == ranges.end() ? -1 : static_cast<int>(found - ranges.begin());
 }
 

@@ -143,7 +143,8 @@ TEST(ScriptedRichEdit, SelectingAnUpdateShowsItsDetailsWithBoldLabelsAndALink) {
   EXPECT_EQ(details.rich.links[0], (TextRange{start, static_cast<int>(own.size())}));
   EXPECT_EQ(details.text.find(u"www."), static_cast<std::size_t>(start) + 2);
   EXPECT_EQ(details.rich.content.bold.size(), 3u);
-  EXPECT_EQ(details.rich.selection, (TextRange{details.rich.length(), details.rich.length()}));  // after what was put in
+  EXPECT_EQ(details.rich.selection,
+            (TextRange{details.rich.length(), details.rich.length()}));  // after what was put in
   EXPECT_EQ(details.rich.eventMask, ENM_LINK | ENM_MOUSEEVENTS);
   EXPECT_TRUE(details.rich.autoUrlDetect);
 }
@@ -251,7 +252,10 @@ end
 }
 
 TEST(ScriptedResizing, ControlsFollowTheirAnchorsAndTheDialogKeepsItsMinimumSize) {
-  ScriptedSession session("dialog 302\n resize 400 200\nend\ndialog 302\n resize 100 90\nend\ndialog 300\n resize 400 300\nend\n");
+  ScriptedSession session(
+      "dialog 302\n resize 400 200\nend\n"
+      "dialog 302\n resize 100 90\nend\n"
+      "dialog 300\n resize 400 300\nend\n");
   struct Expected {
     DialogSize size;
     DialogRect updates, details, download, products, cancel;
