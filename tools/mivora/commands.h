@@ -27,10 +27,16 @@ extern const Command kProductsCommand;
 extern const Command kResourcesCommand;
 extern const Command kDownloadCommand;
 extern const Command kProxyTestCommand;
+extern const Command kPingCommand;
+extern const Command kTraceRouteCommand;
+extern const Command kSpeedTestCommand;
+extern const Command kUrlTestCommand;
 extern const Command kUriCommand;
 extern const Command kSignInCommand;
 extern const Command kSignOutCommand;
 extern const Command kTokenCommand;
 extern const Command kImageryCommand;
+extern const Command kPackageCommand;
+extern const Command kWebMapCommand;
 
 }  // namespace mivora

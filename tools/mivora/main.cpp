@@ -12,9 +12,10 @@ const mivora::Command* const kCommands[] = {
     &mivora::kRegisterCommand, &mivora::kUnregisterCommand, &mivora::kClassesCommand, &mivora::kDemoCommand,
     &mivora::kRegCommand,      &mivora::kProductsCommand,   &mivora::kLocaleCommand,    &mivora::kHelpFileCommand,
     &mivora::kResourcesCommand, &mivora::kDownloadCommand,  &mivora::kUriCommand,
-    &mivora::kProxyTestCommand,
+    &mivora::kProxyTestCommand, &mivora::kPingCommand,    &mivora::kTraceRouteCommand, &mivora::kSpeedTestCommand,
+    &mivora::kUrlTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
-    &mivora::kImageryCommand,
+    &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
