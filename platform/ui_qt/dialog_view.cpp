@@ -11,6 +11,7 @@
 
 #include "ui/window_styles.h"
 #include "ui_qt/qt_text.h"
+#include "ui_qt/screen_colormap.h"
 
 namespace zyvo::ui::qt {
 
@@ -48,6 +49,7 @@ DialogView::DialogView(DialogWindow& window, UserActions& actions)
       initialSize_(units_.ToSize(window.source().width, window.source().height)) {
   const resources::DialogTemplate& source = window.source();
   widget_->setObjectName(QStringLiteral("dialog-%1").arg(source.id));
+  UseScreenColormap(widget_);
   widget_->setFont(font_);
   widget_->setWindowFlags(Flags());
   if (window.resizable())

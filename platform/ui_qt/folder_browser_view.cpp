@@ -7,6 +7,7 @@
 
 #include "ui_qt/dialog_view.h"
 #include "ui_qt/qt_text.h"
+#include "ui_qt/screen_colormap.h"
 
 namespace zyvo::ui::qt {
 namespace {
@@ -28,6 +29,7 @@ QString ExistingFolder(const QString& wanted) {
 std::optional<std::u16string> RunFolderBrowser(const FolderBrowseRequest& request) {
   QFileDialog browser;
   browser.setObjectName(QStringLiteral("folder-browser"));
+  UseScreenColormap(&browser);
   browser.setWindowTitle(DisplayText(request.title));
   browser.setOption(QFileDialog::DontUseNativeDialog);
   browser.setOption(QFileDialog::ShowDirsOnly);

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "ui_qt/qt_text.h"
+#include "ui_qt/screen_colormap.h"
 
 namespace zyvo::ui::qt {
 namespace {
@@ -38,6 +39,7 @@ void AddItems(QMenu& menu, const resources::MenuItem& popup) {
 UINT RunPopupMenu(const MenuRequest& request) {
   QMenu menu;
   menu.setObjectName(QStringLiteral("menu-%1").arg(request.menuId));
+  UseScreenColormap(&menu);
   AddItems(menu, request.popup);
   // exec moves the menu as far as it must to fit on the cursor's screen.
   const QAction* chosen = menu.exec(QCursor::pos());
