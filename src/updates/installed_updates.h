@@ -1,7 +1,7 @@
 // What is installed of a product version, as the machine hive records it:
 // update installers create one key per installed update below
 //
-//   HKEY_LOCAL_MACHINE\Software\ZYVO\<ProductName><version>\Updates\
+//   HKEY_LOCAL_MACHINE\Software\ZYVO\<ProductName><version>\Updates
 //
 // named like the update (10.0_2_0). This code only reads them.
 #pragma once

@@ -6,7 +6,9 @@
 //
 // The token service knows the accounts given (repeat --account for more);
 // without any, the demo account "demo" with the password "demo-password".
-// The imagery adaptor accepts the imagery token "demo-imagery-token".
+// The imagery adaptor accepts the imagery token "demo-imagery-token". The
+// update site holds the sample updates of Corvel 10.0 and Lectum 10.0
+// (update_site.h).
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
 // (whole, at once), the lines
@@ -29,6 +31,7 @@
 #include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
+#include "portal/update_site.h"
 
 namespace {
 
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
     std::cerr << "mivora-portal: " << error << "\n";
     return mivora::kExitFailed;
   }
+  zyvo::portal::AddSampleUpdateSite(portal);
   const std::string lines = ReadyLines(portal);
   std::cout << lines << std::flush;
   if (readyFile && !zyvo::portal::WriteFileAtomically(*readyFile, lines, error)) {
