@@ -48,6 +48,7 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
 struct TerminalRun {
   int exitCode = -1;
   std::string screen;  // what it wrote, with the terminal's line ends ("\r\n")
+  std::chrono::steady_clock::duration sinceInterrupt{};  // from Ctrl-C to the program's end
 };
 
 // Runs mivora on a terminal of its own (a pseudo-terminal for its standard
@@ -69,10 +70,12 @@ TerminalRun RunOnTerminal(std::vector<std::string> words, std::optional<std::chr
   TerminalRun run;
   if (child < 0) return run;
   const auto started = std::chrono::steady_clock::now();
-  for (bool interrupted = false;;) {
-    if (interruptAfter && !interrupted && std::chrono::steady_clock::now() - started >= *interruptAfter) {
+  std::chrono::steady_clock::time_point interrupted{};
+  for (;;) {
+    if (interruptAfter && interrupted == std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - started >= *interruptAfter) {
       kill(child, SIGINT);
-      interrupted = true;
+      interrupted = std::chrono::steady_clock::now();
     }
     pollfd ready{terminal, POLLIN, 0};
     if (poll(&ready, 1, 100) == 0) continue;
@@ -84,6 +87,7 @@ TerminalRun RunOnTerminal(std::vector<std::string> words, std::optional<std::chr
   close(terminal);
   int status = 0;
   waitpid(child, &status, 0);
+  if (interruptAfter) run.sinceInterrupt = std::chrono::steady_clock::now() - interrupted;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -114,6 +118,27 @@ TEST_F(MivoraDownloadTest, ProgressLineEndsAsTheTransferEndedAndThePartStays) {
     EXPECT_GT(written, 0u) << c.what;
     EXPECT_LT(written, 20u << 20) << c.what;
     EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written)) << c.what;
+  }
+}
+
+// Ctrl-C ends a download within a second, with exit 3, also while the
+// network is silent: before the server answers, and while the body stalls
+// after the progress reports began.
+TEST_F(MivoraDownloadTest, InterruptEndsASilentDownloadWithinASecond) {
+  const std::string url = Serve("silent.bin", 1 << 20);
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::chrono::milliseconds interruptAfter;
+  };
+  const Case cases[] = {
+      {"server never answers", "?fault_delay_ms=60000", std::chrono::milliseconds(1000)},
+      {"body stalls", "?fault_rate=1", std::chrono::milliseconds(2500)},
+  };
+  for (const Case& c : cases) {
+    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.screen;
+    EXPECT_LT(run.sinceInterrupt, std::chrono::seconds(1)) << c.what;
   }
 }
 
