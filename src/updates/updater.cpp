@@ -17,8 +17,6 @@ std::u16string UpdateAddress() {
   return address;
 }
 
-std::u16string_view TextOf(BSTR text) { return zyvo::BstrView(text); }
-
 }  // namespace
 
 HRESULT CMivoraUpdater::RequireConnection() {
@@ -63,7 +61,7 @@ HRESULT CMivoraUpdater::CheckForProductUpdates(LONG eProductCode, BSTR bsVersion
   *bUpdatesAvailable = VARIANT_FALSE;
   return zyvo::GuardedCall([&] {
     if (const HRESULT hr = RequireConnection(); FAILED(hr)) return hr;
-    if (CheckProductUpdates(UpdateAddress(), {eProductCode, TextOf(bsVersion), eType}))
+    if (CheckProductUpdates(UpdateAddress(), {eProductCode, zyvo::BstrView(bsVersion), eType}))
       *bUpdatesAvailable = VARIANT_TRUE;
     return S_OK;
   });
@@ -76,7 +74,7 @@ HRESULT CMivoraUpdater::GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyv
   return zyvo::GuardedCall([&] {
     if (const HRESULT hr = RequireConnection(); FAILED(hr)) return hr;
     zyvo::ComPtr<IObjectDictionary> found;
-    if (const HRESULT hr = ListProductUpdates(UpdateAddress(), {eProductCode, TextOf(bsVersion), eType}, found);
+    if (const HRESULT hr = ListProductUpdates(UpdateAddress(), {eProductCode, zyvo::BstrView(bsVersion), eType}, found);
         FAILED(hr))
       return hr;
     *ppUpdates = found.Detach();
