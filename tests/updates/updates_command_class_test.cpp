@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "portal_program.h"
 #include "registry/reg_key.h"
@@ -80,8 +79,10 @@ TEST_F(UpdatesCommand, AnUnreachableUpdateSiteIsAccessDenied) {
   // The emulator's list with the update address on a port nobody listens on.
   std::ifstream in(ready_["urilist"]);
   std::string list(std::istreambuf_iterator<char>(in), {});
-  list = std::regex_replace(list, std::regex("http://127\\.0\\.0\\.1:[0-9]+/update/"), "http://127.0.0.1:9/update/");
-  ASSERT_NE(list.find("127.0.0.1:9/update/"), std::string::npos);
+  const std::string update = Http() + "/update/";
+  const std::size_t at = list.find(update);
+  ASSERT_NE(at, std::string::npos) << list;
+  list.replace(at, update.size(), "http://127.0.0.1:9/update/");
   const std::string file = profile.Path("unreachable-uris.xml");
   std::ofstream(file) << list;
   UseServiceList(file);
@@ -113,9 +114,10 @@ TEST(UpdatesDemo, ListsTheUpdatesOfTwoRegisteredProducts) {
   ASSERT_NE(step, std::string::npos) << run.output;
   const std::string updates = run.output.substr(step, run.output.find("\n==", step + 1) - step);
   EXPECT_NE(updates.find("updates available\n"), std::string::npos) << updates;
-  EXPECT_TRUE(std::regex_search(updates, std::regex("\nkey1\tMivora Corvel 10.0\tCorvel 10.0 Service Pack 1\t1\t196608\t"
-                                                    "http://127.0.0.1:[0-9]+/update/Corvel/10.0/setup-10.0_1_0.bin\n")))
-      << updates;
+  const std::size_t key1 = updates.find("\nkey1\tMivora Corvel 10.0\tCorvel 10.0 Service Pack 1\t1\t196608\thttp://");
+  ASSERT_NE(key1, std::string::npos) << updates;
+  const std::string line = updates.substr(key1 + 1, updates.find('\n', key1 + 1) - key1 - 1);
+  EXPECT_TRUE(line.ends_with("/update/Corvel/10.0/setup-10.0_1_0.bin")) << line;
   EXPECT_NE(updates.find("\nkey3\tLectum 10.0\tLectum 10.0 Patch 2\t0\t65536\t"), std::string::npos) << updates;
 }
 
