@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
@@ -143,7 +144,7 @@ TEST_F(MivoraDownloadTest, InterruptEndsASilentDownloadWithinASecond) {
 }
 
 TEST_F(MivoraDownloadTest, UriShowsTheListsAddresses) {
-  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
       .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListUrl()));
   const auto all = RunProgram(BuildProgram("mivora"), {"uri"});
   EXPECT_EQ(all.exitCode, 0);
