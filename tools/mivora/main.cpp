@@ -16,7 +16,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kUrlTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
-    &mivora::kKmlCommand,      &mivora::kCacheCommand,
+    &mivora::kUpdatesCommand,  &mivora::kKmlCommand,       &mivora::kCacheCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
