@@ -12,9 +12,9 @@
 #include "net/internet_handle.h"
 #include "net/proxy_authentication.h"
 #include "runtime/utf.h"
+#include "transfer/stopwatch.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
-#include "zyvo/clock.h"
 
 namespace mivora::net {
 namespace {
@@ -22,27 +22,6 @@ namespace {
 constexpr DWORD kReadSize = 1023;
 constexpr double kTickSeconds = 0.25;
 constexpr double kStartSeconds = 1.5;
-
-// Seconds since the transfer's clock was started.
-class Stopwatch {
- public:
-  Stopwatch() {
-    LARGE_INTEGER frequency{}, now{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    frequency_ = static_cast<double>(frequency.QuadPart);
-    start_ = now.QuadPart;
-  }
-  double Seconds() const {
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - start_) / frequency_;
-  }
-
- private:
-  double frequency_ = 1;
-  LONGLONG start_ = 0;
-};
 
 // The target file, created or truncated. Bytes are gathered into larger
 // writes; Flush puts everything received so far into the file.
@@ -158,7 +137,7 @@ TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallb
   } else if (const LONG announced = ServerContentLength(request.get()); announced > 0) {
     progress.total = announced;
   }
-  const Stopwatch clock;
+  const transfer::Stopwatch clock;
   TargetFile target(targetFile);
   if (!target.ok()) return TransferFailed;
 
