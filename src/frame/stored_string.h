@@ -2,6 +2,8 @@
 // copy of what a setter receives and hand out copies with zyvo::Bstr::CopyTo.
 #pragma once
 
+#include <string_view>
+
 #include "zyvo/com_ptr.h"
 
 namespace mivora::frame {
@@ -17,6 +19,14 @@ inline HRESULT StoreCopy(zyvo::Bstr& slot, BSTR value) noexcept {
   }
   slot.Attach(copy);
   return S_OK;
+}
+
+// Frees what an in/out string held and gives it a copy of text (null when
+// text is empty); E_OUTOFMEMORY when the copy cannot be made (it is then null).
+inline HRESULT ReplaceOutString(BSTR* slot, std::u16string_view text) noexcept {
+  SysFreeString(*slot);
+  *slot = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return text.empty() || *slot ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace mivora::frame

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "frame/class_table.h"
+#include "frame/stored_string.h"
 #include "net/proxy_cache.h"
 #include "net/service_uri_list.h"
 #include "net/web_context.h"
@@ -16,13 +17,7 @@
 namespace mivora::signin {
 namespace {
 
-// Frees what an in/out string held and gives it a copy of text (null when
-// text is empty).
-HRESULT Replace(BSTR* slot, const std::u16string& text) {
-  SysFreeString(*slot);
-  *slot = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return text.empty() || *slot ? S_OK : E_OUTOFMEMORY;
-}
+constexpr auto& Replace = frame::ReplaceOutString;
 
 std::u16string TextOf(BSTR text) { return std::u16string(zyvo::BstrView(text)); }
 
