@@ -1,0 +1,78 @@
+#include "publish/portal_requests.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "files/file_reader.h"
+#include "files/temp_files.h"
+#include "frame/resource_module.h"
+#include "net/download_to_file.h"
+#include "net/post_form.h"
+#include "net/reply_scanner.h"
+#include "net/service_uri_list.h"
+#include "resource_ids.h"
+#include "runtime/utf.h"
+
+namespace mivora::publish {
+namespace {
+
+constexpr std::size_t kReadBytes = 16 * 1024;
+
+// A temporary file that is deleted when it goes.
+class ReplyFile {
+ public:
+  explicit ReplyFile(const char* prefix) : path_(zyvo::files::MakeTempFile(prefix)) {}
+  ~ReplyFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  ReplyFile(const ReplyFile&) = delete;
+  ReplyFile& operator=(const ReplyFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  const std::string path_;
+};
+
+// Sends the request (true when it completed), then reads the saved reply.
+PortalReply Exchange(const char* filePrefix, const std::function<bool(const std::string& replyFile)>& send) {
+  PortalReply reply;
+  const ReplyFile file(filePrefix);
+  if (file.path().empty()) return reply;
+  reply.status = PortalReply::RequestFailed;
+  if (!send(file.path())) return reply;
+  reply.status = PortalReply::Unreadable;
+  zyvo::files::FileReader in(file.path());
+  if (!in.IsOpen()) return reply;
+  std::string bytes;
+  char piece[kReadBytes];
+  for (std::int64_t read; (read = in.Read(piece, sizeof piece)) > 0;) bytes.append(piece, static_cast<std::size_t>(read));
+  reply.text = std::u16string(net::TrimWhiteSpace(zyvo::Utf8ToUtf16(bytes)));
+  reply.status = PortalReply::Read;
+  return reply;
+}
+
+}  // namespace
+
+std::u16string PortalAddress(std::u16string_view path) {
+  net::LoadServiceUriList();
+  std::u16string base;
+  net::GetServiceUri(net::kUriBase, base);
+  return base + std::u16string(path);
+}
+
+PortalReply PostToPortal(const PortalSignIn& signIn, const std::u16string& url, const char* filePrefix) {
+  return Exchange(filePrefix, [&](const std::string& replyFile) {
+    return net::PostUrlEncodedForm(net::MakeWebContext(), LoadResString(IDS_UPLOADER_AGENT), url, signIn.referer, u"",
+                                   replyFile) == net::PostFormSaved;
+  });
+}
+
+PortalReply GetFromPortal(const PortalSignIn& signIn, const std::u16string& url, const char* filePrefix) {
+  return Exchange(filePrefix, [&](const std::string& replyFile) {
+    std::u16string address = url;
+    return net::DownloadToFile(net::MakeWebContext(), nullptr, LoadResString(IDS_UPLOADER_AGENT), address,
+                               signIn.referer, 0, zyvo::Utf8ToUtf16(replyFile), nullptr, false) == net::TransferDone;
+  });
+}
+
+}  // namespace mivora::publish
