@@ -32,5 +32,10 @@ extern const Command kSignInCommand;
 extern const Command kSignOutCommand;
 extern const Command kTokenCommand;
 extern const Command kImageryCommand;
+extern const Command kUploadCommand;
+extern const Command kShareCommand;
+extern const Command kTagsCommand;
+extern const Command kGroupsCommand;
+extern const Command kQuotaCommand;
 
 }  // namespace mivora

@@ -1,5 +1,6 @@
 // mivora demo: a guided tour of the library in a throw-away profile of its
-// own, against the portal emulator running inside this process.
+// own, against the portal emulator running inside this process: sign-in, a
+// download, and an upload with its sharing and the user's queries.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "commands.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
+#include "portal/publishing_service.h"
 #include "portal/token_service.h"
 #include "register_libraries.h"
 #include "registry/reg_key.h"
@@ -24,11 +26,10 @@ namespace {
 
 void Step(const char* text) { std::cout << "\n== " << text << "\n"; }
 
-// A file of varied bytes in the emulator's site, for the download step.
-std::filesystem::path ServeSample(const zyvo::portal::PortalEmulator& portal, std::size_t size) {
-  const std::filesystem::path file = portal.SiteFolder() / "sample.bin";
+// A file of varied bytes, for the download and upload steps.
+std::filesystem::path WriteSample(const std::filesystem::path& file, std::size_t size) {
   std::ofstream out(file, std::ios::binary);
-  std::mt19937 random(42);
+  std::mt19937 random(static_cast<unsigned>(size));
   for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
   return file;
 }
@@ -76,7 +77,7 @@ int RunDemo(const std::vector<std::string>& words) {
 
   Step("Starting the portal emulator on loopback");
   zyvo::portal::PortalEmulator portal(zyvo::portal::PortalOptions{profile.Path("portal")});
-  zyvo::portal::AddTokenService(portal);
+  const auto publishing = zyvo::portal::AddPublishingService(portal, zyvo::portal::AddTokenService(portal));
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora: the portal emulator did not start: " << error << "\n";
@@ -96,7 +97,7 @@ int RunDemo(const std::vector<std::string>& words) {
   if (const int code = kTokenCommand.run({}); code != kExitOk) return code;
 
   Step("Downloading a file over HTTPS through the Downloader class");
-  const std::filesystem::path source = ServeSample(portal, 8u << 20);
+  const std::filesystem::path source = WriteSample(portal.SiteFolder() / "sample.bin", 8u << 20);
   const std::string target = profile.Path("tmp/sample.bin");
   // Throttled, so the transfer runs long enough to report its progress.
   if (const int code = kDownloadCommand.run({portal.HttpsUrl() + "/sample.bin?fault_rate=4000000", target});
@@ -104,6 +105,28 @@ int RunDemo(const std::vector<std::string>& words) {
     return code;
   std::cout << (SameContents(source, target) ? "the download is identical to the emulator's file\n"
                                              : "the download DIFFERS from the emulator's file\n");
+
+  Step("Uploading a layer package to the demo user's content through the NubisUploader class");
+  const std::string package = WriteSample(profile.Path("tmp/Demo Roads.lpk"), 6u << 20).string();
+  // The emulator reads the upload slowly, so that its progress is reported.
+  portal.SetUploadRate(3000000);
+  if (const int code = kUploadCommand.run({package, "--type", "layer-package", "--tags", "roads,demo",
+                                           "--summary", "Roads of the demo", "--extent", "-10.5,35,30,71.25"});
+      code != kExitOk)
+    return code;
+  portal.SetUploadRate(0);
+  const std::vector<zyvo::portal::PortalItem> items = publishing->Items(zyvo::portal::kDemoAccount.userName);
+  if (items.empty()) return ReportFailure("finding the uploaded item in the emulator", E_FAIL);
+  std::cout << "the emulator keeps \"" << items.back().title << "\" (" << items.back().fileBytes << " bytes, type "
+            << items.back().type << ")\n";
+
+  Step("Sharing the item with everyone and the group g1");
+  if (const int code = kShareCommand.run({items.back().id, "--everyone", "--groups", "g1"}); code != kExitOk)
+    return code;
+
+  Step("The user's tags, groups and storage quota");
+  for (const Command* query : {&kTagsCommand, &kGroupsCommand, &kQuotaCommand})
+    if (const int code = query->run({}); code != kExitOk) return code;
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);

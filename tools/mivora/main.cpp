@@ -15,6 +15,8 @@ const mivora::Command* const kCommands[] = {
     &mivora::kProxyTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,
+    &mivora::kUploadCommand,   &mivora::kShareCommand,      &mivora::kTagsCommand,      &mivora::kGroupsCommand,
+    &mivora::kQuotaCommand,
 };
 
 void PrintCommandList(std::ostream& out) {

@@ -1,7 +1,4 @@
 // mivora signin, signout and token: the portal session of the token service.
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 
@@ -9,6 +6,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "local_time.h"
+#include "portal_credentials.h"
 
 namespace mivora {
 namespace {
@@ -18,26 +16,6 @@ HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) {
                                       reinterpret_cast<void**>(signOn.GetAddressOf()));
   if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
   return hr;
-}
-
-// One line of standard input, without echo when it is a terminal.
-std::string ReadPassword() {
-  termios saved{};
-  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    std::cerr << "Password: " << std::flush;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  std::string password;
-  std::getline(std::cin, password);
-  if (terminal) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::cerr << "\n";
-  }
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  return password;
 }
 
 // The name the session belongs to (typed into the dialog or stored); empty
@@ -69,30 +47,28 @@ int ReportSignIn(HRESULT hr, const zyvo::Bstr& message, const std::string& user,
 int RunSignIn(const std::vector<std::string>& words) {
   const Args args(words, {"user"}, {"password-stdin", "remember"});
   args.ExpectPositional(0, 0);
-  const std::optional<std::string> user = args.Option("user");
-  if (user.has_value() != args.Flag("password-stdin"))
-    throw UsageError("--user and --password-stdin go together");
-  if (args.Flag("remember") && !user) throw UsageError("--remember needs --user");
+  if (args.Flag("remember") && !args.Option("user")) throw UsageError("--remember needs --user");
+  const PortalCredentials credentials = ReadCredentials(args);
 
   zyvo::ComPtr<INuboSignOn> signOn;
   HRESULT hr = CreateSignOn(signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   zyvo::Bstr token, referer, message;
   LONG expiration = 0;
-  if (!user) {
+  if (!credentials.given) {
     hr = signOn->GetToken(0, zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration, message.InOut());
     return ReportSignIn(hr, message, SUCCEEDED(hr) ? SignedInUser(signOn.Get()) : "", expiration);
   }
-  const zyvo::Bstr password(ReadPassword());
-  hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(),
+  const zyvo::Bstr user(credentials.user), password(credentials.password);
+  hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, user.Get(), password.Get(),
                                        token.InOut(), referer.InOut(), &expiration, message.InOut());
   if (SUCCEEDED(hr) && args.Flag("remember")) {
     zyvo::ComPtr<INuboSignOnAdmin> admin;
     if (SUCCEEDED(signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))))
-      admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(), VARIANT_TRUE,
-                             VARIANT_TRUE, VARIANT_TRUE);
+      admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, user.Get(), password.Get(), VARIANT_TRUE, VARIANT_TRUE,
+                             VARIANT_TRUE);
   }
-  return ReportSignIn(hr, message, *user, expiration);
+  return ReportSignIn(hr, message, credentials.user, expiration);
 }
 
 int RunSignOut(const std::vector<std::string>& words) {

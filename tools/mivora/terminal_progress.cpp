@@ -40,7 +40,13 @@ TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
 
 HRESULT TerminalProgress::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
-  *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDownloadCallback) ? this : nullptr;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDownloadCallback)) {
+    *ppv = static_cast<IDownloadCallback*>(this);
+  } else if (IsEqualIID(riid, IID_IUploadCallback)) {
+    *ppv = static_cast<IUploadCallback*>(this);
+  } else {
+    *ppv = nullptr;
+  }
   return *ppv ? S_OK : E_NOINTERFACE;
 }
 

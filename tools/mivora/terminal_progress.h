@@ -1,6 +1,7 @@
-// The download callback of the command line: a progress line on the terminal
-// (only when standard error is one) with bytes, rate and remaining time, and
-// Ctrl-C as the way to cancel.
+// The transfer callback of the command line, for downloads and uploads alike
+// (the two callback interfaces have the same three methods): a progress line
+// on the terminal (only when standard error is one) with bytes, rate and
+// remaining time, and Ctrl-C as the way to cancel.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace mivora {
 
-class TerminalProgress final : public IDownloadCallback {
+class TerminalProgress final : public IDownloadCallback, public IUploadCallback {
  public:
   // Installs the Ctrl-C handler for the object's lifetime.
   TerminalProgress();
@@ -24,7 +25,7 @@ class TerminalProgress final : public IDownloadCallback {
 
   HRESULT Start(BSTR bsURL, BSTR bsTarget, LONG lBytes) override;
   HRESULT Finish(VARIANT_BOOL bSuccess) override;
-  HRESULT Update(LONG lBytesDownloaded, LONG lEstimatedSecondsToGo, LONG lBytesPerSecond,
+  HRESULT Update(LONG lBytesDone, LONG lEstimatedSecondsToGo, LONG lBytesPerSecond,
                  VARIANT_BOOL* bContinue) override;
 
  private:
