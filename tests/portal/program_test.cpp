@@ -1,17 +1,13 @@
 // mivora-portal as a program: its ready file, its addresses and its stop.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <thread>
 
 #include "build_paths.h"
 #include "portal_fixture.h"
+#include "portal_program.h"
 #include "run_program.h"
-
-extern char** environ;
 
 namespace zyvo::testing {
 namespace {
@@ -23,62 +19,6 @@ fs::path MakeTempFolder() {
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/portal-program-XXXXXX";
   return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
 }
-
-// A running mivora-portal; killed and reaped if the test ends before it does.
-class PortalProgram {
- public:
-  explicit PortalProgram(std::vector<std::string> words) {
-    words.insert(words.begin(), BuildProgram("mivora-portal"));
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  }
-  ~PortalProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool started() const { return pid_ > 0; }
-
-  // The key=value lines of the ready file, once the program has written it;
-  // empty when it exits first or takes longer than 30 seconds.
-  std::map<std::string, std::string> WaitForReadyFile(const fs::path& file) {
-    for (int i = 0; i < 3000; ++i) {
-      if (fs::exists(file)) return ReadLines(file);
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return {};
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
-  }
-
-  // Sends the signal and returns the exit code, or -1 when it did not exit normally.
-  int StopWith(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    const pid_t reaped = waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  static std::map<std::string, std::string> ReadLines(const fs::path& file) {
-    std::map<std::string, std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t eq = line.find('=');
-      if (eq != std::string::npos) lines[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return lines;
-  }
-
-  pid_t pid_ = -1;
-};
 
 TEST(PortalProgramRun, ReadyFileNamesWorkingAddressesAndStopsCleanly) {
   const fs::path folder = MakeTempFolder();

@@ -84,6 +84,10 @@ class SharedPortal : public ::testing::Environment {
   static inline CannedReplies canned_;
 };
 
+// One emulator for every test file of the program.
+inline const ::testing::Environment* const kSharedPortalEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedPortal);
+
 // A fresh profile with the library registered, the emulator's list named and
 // its authority trusted, and the scripted user.
 class PublishFixture : public ::testing::Test {

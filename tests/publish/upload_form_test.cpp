@@ -10,8 +10,6 @@
 namespace mivora::publish::testing {
 namespace {
 
-const auto* const kSharedPortal = ::testing::AddGlobalTestEnvironment(new SharedPortal);
-
 // The request's body with its boundary written as {BOUNDARY}.
 std::string WithBoundaryPlaceholder(const zyvo::portal::RecordedRequest& request) {
   std::smatch match;

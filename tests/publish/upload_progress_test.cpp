@@ -12,8 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto* const kSharedPortal = ::testing::AddGlobalTestEnvironment(new SharedPortal);
-
 // A host's callback that records each call with the time of the test clock.
 class RecordingCallback final : public IUploadCallback {
  public:
