@@ -11,7 +11,7 @@
 namespace zyvo::internet {
 namespace {
 
-constexpr std::size_t kStageSize = 64 * 1024;
+constexpr std::size_t kStageSize = 256 * 1024;
 constexpr int kPollMs = 1000;
 
 int StatusOf(std::string_view statusLine) {

@@ -15,9 +15,9 @@
 namespace mivora::publish {
 namespace {
 
-// The item's file is read in pieces this large: the internet functions pass
-// a streamed body on 64 KiB at a time, and much smaller reads would cost more
-// than the transfer itself.
+// The item's file is read in pieces this large: much smaller reads would cost
+// more than the transfer itself, and progress and cancellation are looked at
+// after each piece.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr double kReportSeconds = 0.25;
 constexpr double kStartSeconds = 1.5;
