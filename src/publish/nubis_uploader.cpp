@@ -25,12 +25,18 @@ std::u16string UserAddress(const char16_t* area, const PortalSignIn& signIn, std
                        u"&f=json" + std::u16string(query));
 }
 
-// The prepared text of a query's reply; empty when the request or its reply
-// failed, which the queries answer with S_OK and no result.
-std::optional<std::u16string> QueryReply(const PortalSignIn& signIn, std::u16string_view rest, const char* prefix) {
-  const PortalReply reply = GetFromPortal(signIn, UserAddress(u"sharing/community/users/", signIn, rest), prefix);
-  if (reply.status != PortalReply::Read) return std::nullopt;
-  return net::PrepareReply(reply.text);
+// The steps every query shares: sign in, ask for the user's address below
+// sharing/community/users/, and prepare the reply. A status other than S_OK
+// (the sign-in's) ends the query with it; S_OK without a reply (the request
+// or its reply failed) ends it with no result.
+HRESULT QueryPortal(BSTR user, BSTR password, std::u16string_view rest, const char* filePrefix,
+                    std::optional<std::u16string>& prepared) {
+  PortalSignIn signIn;
+  if (const HRESULT hr = SignInToPortal(zyvo::BstrView(user), zyvo::BstrView(password), signIn); hr != S_OK)
+    return hr;
+  const PortalReply reply = GetFromPortal(signIn, UserAddress(u"sharing/community/users/", signIn, rest), filePrefix);
+  if (reply.status == PortalReply::Read) prepared = net::PrepareReply(reply.text);
+  return S_OK;
 }
 
 }  // namespace
@@ -96,11 +102,8 @@ HRESULT CNubisUploader::Share(BSTR bsUser, BSTR bsPassword, BSTR bsItemID, VARIA
 HRESULT CNubisUploader::GetUserTags(BSTR bsUser, BSTR bsPassword, IStringList** ppTags) {
   if (!ppTags) return E_POINTER;
   *ppTags = nullptr;
-  PortalSignIn signIn;
-  if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK)
-    return hr;
-  const std::optional<std::u16string> reply = QueryReply(signIn, u"/tags", "tok");
-  if (!reply) return S_OK;
+  std::optional<std::u16string> reply;
+  if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/tags", "tok", reply); hr != S_OK || !reply) return hr;
 
   zyvo::ComPtr<IStringList> tags;
   if (const HRESULT hr = frame::CreateStringList(nullptr, IID_IStringList, reinterpret_cast<void**>(tags.GetAddressOf()));
@@ -116,11 +119,8 @@ HRESULT CNubisUploader::GetUserTags(BSTR bsUser, BSTR bsPassword, IStringList** 
 HRESULT CNubisUploader::GetUserGroups(BSTR bsUser, BSTR bsPassword, IObjectDictionary** ppGroups) {
   if (!ppGroups) return E_POINTER;
   *ppGroups = nullptr;
-  PortalSignIn signIn;
-  if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK)
-    return hr;
-  const std::optional<std::u16string> reply = QueryReply(signIn, u"/", "grp");
-  if (!reply) return S_OK;
+  std::optional<std::u16string> reply;
+  if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "grp", reply); hr != S_OK || !reply) return hr;
 
   zyvo::ComPtr<IObjectDictionary> groups;
   if (const HRESULT hr =
@@ -143,11 +143,8 @@ HRESULT CNubisUploader::GetUserGroups(BSTR bsUser, BSTR bsPassword, IObjectDicti
 HRESULT CNubisUploader::GetUserQuotas(BSTR bsUser, BSTR bsPassword, LONG* pMaxSize, LONG* pAvailable) {
   if (!pMaxSize || !pAvailable) return E_POINTER;
   *pMaxSize = *pAvailable = 0;
-  PortalSignIn signIn;
-  if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK)
-    return hr;
-  const std::optional<std::u16string> reply = QueryReply(signIn, u"/", "uq");
-  if (!reply) return S_OK;
+  std::optional<std::u16string> reply;
+  if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "uq", reply); hr != S_OK || !reply) return hr;
   const StorageFigures storage = ScanUserStorage(*reply);
   *pMaxSize = storage.quota;
   *pAvailable = storage.available;

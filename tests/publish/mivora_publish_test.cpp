@@ -1,14 +1,10 @@
 // mivora upload, share, tags, groups and quota as a user runs them: separate
 // processes against mivora-portal, the library registered in a throw-away
 // profile.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <regex>
-#include <thread>
 
+#include "child_process.h"
 #include "portal_program.h"
 #include "publish_fixture.h"
 
@@ -79,21 +75,12 @@ TEST_F(MivoraPublishTest, AnUploadShowsItsProgressAndAnotherProcessListsItsTags)
 TEST_F(MivoraPublishTest, CtrlCCancelsAnUpload) {
   StartPortal({"--upload-rate", "2000000"});
   ASSERT_EQ(Mivora({"signin", "--user", "demo", "--password-stdin", "--remember"}, "demo-password\n").exitCode, 0);
-  // Everything the child needs is made before the fork.
-  const std::string program = BuildProgram("mivora"), file = Sample("Interrupted.lpk", 20 << 20);
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(program.c_str(), program.c_str(), "upload", file.c_str(), "--type", "layer", "--tags", "never",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Progress reports begin after 1.5 seconds; the interrupt comes after them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(zyvo::testing::InterruptAfter(
+                BuildProgram("mivora"),
+                {"upload", Sample("Interrupted.lpk", 20 << 20), "--type", "layer", "--tags", "never"},
+                std::chrono::milliseconds(2500)),
+            3);
   EXPECT_EQ(Mivora({"tags"}).output, "") << "no item was made";
 }
 

@@ -6,6 +6,7 @@
 
 #include "clock/test_clock.h"
 #include "publish_fixture.h"
+#include "recording_callback.h"
 
 namespace mivora::publish::testing {
 namespace {
@@ -70,27 +71,10 @@ TEST_F(UploadFailuresTest, ABodyLongerThanTheDeclaredLengthCanSayFailsBeforeItIs
 }
 
 TEST_F(UploadFailuresTest, FiguresPastTwoGigabytesAreClampedForTheCallback) {
-  class FirstReport final : public IUploadCallback {
-   public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-      *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IUploadCallback) ? this : nullptr;
-      return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT Start(BSTR, BSTR, LONG lBytes) override {
-      total = lBytes;
-      return S_OK;
-    }
-    HRESULT Finish(VARIANT_BOOL) override { return S_OK; }
-    HRESULT Update(LONG, LONG, LONG, VARIANT_BOOL* bContinue) override {
-      *bContinue = VARIANT_FALSE;
-      return S_OK;
-    }
-    LONG total = 0;
-  } host;
   zyvo::clock::TestClock clock;
   clock.AdvanceOnEachReading(40ms);
+  RecordingCallback host(clock);
+  host.cancelAtUpdate = 1;
   const std::string file = TempPath("Three gigabytes.lpk");
   std::ofstream(file, std::ios::binary).close();
   std::filesystem::resize_file(file, 3ull << 30);
@@ -98,7 +82,8 @@ TEST_F(UploadFailuresTest, FiguresPastTwoGigabytesAreClampedForTheCallback) {
   a.file = file;
   a.callback = &host;
   EXPECT_EQ(Upload(a).hr, E_ABORT);
-  EXPECT_EQ(host.total, 0x7FFFFFFF);
+  ASSERT_EQ(host.Order(), "SUF");
+  EXPECT_EQ(host.calls.front().a, 0x7FFFFFFF) << "the total in Start";
   const auto posts = AwaitAddItemRequests(1);
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_GT(std::stoull(posts[0].Header("Content-Length")), 3ull << 30) << "the declared length is the whole body";

@@ -5,60 +5,13 @@
 
 #include "clock/test_clock.h"
 #include "publish_fixture.h"
+#include "recording_callback.h"
 #include "resource_ids.h"
 
 namespace mivora::publish::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A host's callback that records each call with the time of the test clock.
-class RecordingCallback final : public IUploadCallback {
- public:
-  explicit RecordingCallback(const zyvo::clock::TestClock& clock) : clock_(clock) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IUploadCallback) ? this : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-
-  struct Call {
-    char what;  // 'S' start, 'U' update, 'F' finish
-    LONG a = 0, b = 0, c = 0;
-    double seconds = 0;
-  };
-  HRESULT Start(BSTR bsURL, BSTR bsSource, LONG lBytes) override {
-    calls.push_back({'S', lBytes, 0, 0, Seconds()});
-    startText = zyvo::Bstr(zyvo::BstrView(bsURL)).Utf8();
-    startSource = zyvo::Bstr(zyvo::BstrView(bsSource)).Utf8();
-    return S_OK;
-  }
-  HRESULT Finish(VARIANT_BOOL bSuccess) override {
-    calls.push_back({'F', bSuccess == VARIANT_TRUE ? 1 : 0, 0, 0, Seconds()});
-    return S_OK;
-  }
-  HRESULT Update(LONG done, LONG secondsToGo, LONG bytesPerSecond, VARIANT_BOOL* bContinue) override {
-    calls.push_back({'U', done, secondsToGo, bytesPerSecond, Seconds()});
-    *bContinue = cancelAtUpdate && ++updates >= cancelAtUpdate ? VARIANT_FALSE : VARIANT_TRUE;
-    return S_OK;
-  }
-  std::string Order() const {
-    std::string order;
-    for (const Call& c : calls)
-      if (order.empty() || order.back() != c.what) order += c.what;
-    return order;
-  }
-  double Seconds() const { return std::chrono::duration<double>(clock_.Now()).count(); }
-
-  std::vector<Call> calls;
-  std::string startText, startSource;
-  int cancelAtUpdate = 0;
-  int updates = 0;
-
- private:
-  const zyvo::clock::TestClock& clock_;
-};
 
 class UploadProgressTest : public PublishFixture {
  protected:

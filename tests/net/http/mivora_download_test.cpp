@@ -1,13 +1,9 @@
 // mivora download and mivora uri as a user runs them: separate processes
 // against the emulator, the library registered in the throw-away profile.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "child_process.h"
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
@@ -43,21 +39,10 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
 
 TEST_F(MivoraDownloadTest, InterruptCancelsAndLeavesThePartialFile) {
   const std::string url = Serve("slow.bin", 20 << 20) + "?fault_rate=1000000";
-  // Everything the child needs is made before the fork: the emulator's threads
-  // may hold the allocator's lock at that moment.
-  const std::string program = BuildProgram("mivora"), target = Target();
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(program.c_str(), program.c_str(), "download", url.c_str(), target.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // Progress reports begin after 1.5 seconds; the interrupt comes after them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(zyvo::testing::InterruptAfter(BuildProgram("mivora"), {"download", url, Target()},
+                                          std::chrono::milliseconds(2500)),
+            3);
   const auto written = std::filesystem::file_size(Target());
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, 20u << 20);
