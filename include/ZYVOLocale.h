@@ -66,10 +66,10 @@ ZYVO_LOCALE_API bool IsTableRightToLeft();
 ZYVO_LOCALE_API char16_t GetLeftToRightMark();
 
 // Sets the C library's locale of one category to the user locale, as
-// "LANG_COUNTRY.CODESET" (for example "de_DE.UTF-8"), or to "C.UTF-8" when
-// the system refuses that. Categories are numbered 0 all, 1 collate, 2 ctype,
-// 3 monetary, 4 numeric, 5 time; others are ignored. This changes the whole
-// process's C formatting.
+// "LANG_COUNTRY.CODESET" (for example "de_DE.UTF-8"); when the system refuses
+// that, the locale stays as it was. Categories are numbered 0 all, 1 collate,
+// 2 ctype, 3 monetary, 4 numeric, 5 time; others are ignored. This changes the
+// whole process's C formatting.
 ZYVO_LOCALE_API void SetLocale(DWORD category);
 // The calling thread's locale becomes the user locale; its UI language the UI language.
 ZYVO_LOCALE_API void SetThreadLocale();

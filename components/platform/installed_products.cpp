@@ -9,19 +9,6 @@
 namespace zyvo::components {
 namespace {
 
-// A product code key name: decimal digits only, within 0..2147483647.
-bool ParseCode(std::u16string_view name, LONG* code) {
-  if (name.empty() || name.size() > 10) return false;
-  long long value = 0;
-  for (char16_t c : name) {
-    if (c < u'0' || c > u'9') return false;
-    value = value * 10 + (c - u'0');
-  }
-  if (value > 0x7FFFFFFF) return false;
-  *code = static_cast<LONG>(value);
-  return true;
-}
-
 // Versions compare run by run: digit runs as numbers, other characters as
 // they are, so "9.3" < "10.0" and "10.0" < "10.0.1".
 bool VersionLess(std::u16string_view a, std::u16string_view b) {
@@ -55,14 +42,14 @@ LONG ReadInstalledProducts(std::vector<InstalledProduct>* products) {
   const RegKey root = RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string_view(kInstalledProductsKey));
   if (!root) return root.error() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : root.error();
   for (const std::u16string& codeName : root.SubkeyNames()) {
-    LONG code = 0;
-    if (!ParseCode(codeName, &code)) continue;
+    const std::optional<LONG> code = ProductCodeOfKeyName(codeName);
+    if (!code) continue;
     const RegKey codeKey = RegKey::Open(root.get(), codeName);
     if (!codeKey) continue;
     for (const std::u16string& version : codeKey.SubkeyNames()) {
       const RegKey versionKey = RegKey::Open(codeKey.get(), version);
       const auto folder = versionKey ? versionKey.ReadString(kInstallDirValue) : std::nullopt;
-      if (folder) products->push_back({code, version, *folder});
+      if (folder) products->push_back({*code, version, *folder});
     }
   }
   if (root.error() != ERROR_SUCCESS && root.error() != ERROR_NO_MORE_ITEMS) return root.error();

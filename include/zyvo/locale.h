@@ -51,6 +51,8 @@ ZYVO_API LCID GetSystemDefaultLCID();
 inline constexpr LCTYPE LOCALE_SLIST = 0x0C;                 // list separator
 inline constexpr LCTYPE LOCALE_SDECIMAL = 0x0E;              // decimal separator
 inline constexpr LCTYPE LOCALE_STHOUSAND = 0x0F;             // digit group separator
+inline constexpr LCTYPE LOCALE_SDATE = 0x1D;                 // date separator, from the short date pattern
+inline constexpr LCTYPE LOCALE_STIME = 0x1E;                 // time separator, from the short time pattern
 inline constexpr LCTYPE LOCALE_SLONGDATE = 0x20;             // long date pattern (ICU pattern letters)
 inline constexpr LCTYPE LOCALE_FONTSIGNATURE = 0x58;         // a LOCALESIGNATURE as 16 characters
 inline constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x59;       // "de"

@@ -12,6 +12,9 @@
 // or VT_EMPTY). Objects do not aggregate (CLASS_E_NOAGGREGATION).
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "zyvo/automation.h"
 #include "zyvo/types.h"
 
@@ -135,4 +138,17 @@ struct InterfaceIdOf<IInstalledProductEnumerator> {
 };
 
 inline constexpr char16_t kInstalledProductsKey[] = u"Software\\ZYVO\\Products";
+
+// The product code a CODE key's name stands for: decimal digits only, leading
+// zeros allowed ("007" is 7), at most 2147483647. Nothing for any other name.
+inline std::optional<LONG> ProductCodeOfKeyName(std::u16string_view name) {
+  if (name.empty() || name.size() > 10) return std::nullopt;
+  long long value = 0;
+  for (char16_t c : name) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  if (value > 0x7FFFFFFF) return std::nullopt;
+  return static_cast<LONG>(value);
+}
 inline constexpr char16_t kInstallDirValue[] = u"InstallDir";

@@ -1,4 +1,5 @@
 // Locale information from ICU.
+#include <unicode/uchar.h>
 #include <unicode/udat.h>
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "locale/icu_locale.h"
 #include "runtime/utf.h"
@@ -68,13 +70,51 @@ std::optional<std::u16string> ListSeparator(const std::string& locale) {
   return std::u16string(*decimal == u"," ? u";" : u",");
 }
 
-std::optional<std::u16string> LongDatePattern(const std::string& locale) {
+std::optional<std::u16string> DatePattern(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date) {
   UErrorCode status = U_ZERO_ERROR;
-  UDateFormat* format = udat_open(UDAT_NONE, UDAT_FULL, locale.c_str(), nullptr, 0, nullptr, 0, &status);
+  UDateFormat* format = udat_open(time, date, locale.c_str(), nullptr, 0, nullptr, 0, &status);
   if (U_FAILURE(status)) return std::nullopt;
   auto text = IcuText([&](UChar* t, int32_t n, UErrorCode* s) { return udat_toPattern(format, false, t, n, s); });
   udat_close(format);
   return text;
+}
+
+bool IsPatternLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// What a date or time pattern writes between the first two neighbouring
+// fields made of the given letters: "." in "dd.MM.yy" for "yMd", ":" in
+// "a h:mm" for "hHkKms". White space and direction marks are left out, so
+// "yy. M. d." gives "."; nothing when no such fields have text between them.
+std::optional<std::u16string> SeparatorBetweenFields(std::u16string_view pattern, std::u16string_view fields) {
+  std::u16string between;
+  bool afterField = false;
+  bool quoted = false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    const char16_t c = pattern[k];
+    if (c == u'\'') {
+      // '' is a quote character; a single one opens or closes quoted text.
+      if (k + 1 < pattern.size() && pattern[k + 1] == u'\'') {
+        between += u'\'';
+        ++k;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (!quoted && IsPatternLetter(c)) {
+      const bool isField = fields.find(c) != std::u16string_view::npos;
+      if (isField && afterField && !between.empty()) return between;
+      afterField = isField;
+      between.clear();
+    } else if (!u_isUWhiteSpace(c) && u_charType(c) != U_FORMAT_CHAR) {
+      between += c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> PatternSeparator(const std::string& locale, UDateFormatStyle time, UDateFormatStyle date,
+                                               std::u16string_view fields) {
+  const auto pattern = DatePattern(locale, time, date);
+  return pattern ? SeparatorBetweenFields(*pattern, fields) : std::nullopt;
 }
 
 std::u16string FontSignature(const std::string& locale) {
@@ -96,7 +136,9 @@ std::optional<std::u16string> Lookup(const std::string& locale, LCTYPE type) {
     case LOCALE_SDECIMAL: return NumberSymbol(locale, UNUM_DECIMAL_SEPARATOR_SYMBOL);
     case LOCALE_STHOUSAND: return NumberSymbol(locale, UNUM_GROUPING_SEPARATOR_SYMBOL);
     case LOCALE_SLIST: return ListSeparator(locale);
-    case LOCALE_SLONGDATE: return LongDatePattern(locale);
+    case LOCALE_SLONGDATE: return DatePattern(locale, UDAT_NONE, UDAT_FULL);
+    case LOCALE_SDATE: return PatternSeparator(locale, UDAT_NONE, UDAT_SHORT, u"yMLd");
+    case LOCALE_STIME: return PatternSeparator(locale, UDAT_SHORT, UDAT_NONE, u"hHkKms");
     default: return std::nullopt;
   }
 }

@@ -48,7 +48,7 @@ HiveDatabase* Connect(HiveSlot& slot, const std::string& path, HiveKind kind, Hi
   const bool user = kind == HiveKind::User;
   const bool create = access == HiveAccess::Write;
   if (create && !folders::EnsureFolder(FolderOf(path), user ? 0700 : 0755)) throw HiveFailure{ERROR_ACCESS_DENIED};
-  slot.db = HiveDatabase::Open(path, create ? (user ? 0600 : 0644) : 0);
+  slot.db = HiveDatabase::Open(path, create ? (user ? 0600 : 0644) : 0, BusyTimeoutMs());
   return slot.db.get();
 }
 

@@ -149,7 +149,7 @@ std::vector<BYTE> Statement::Blob(int column) const {
   return data ? std::vector<BYTE>(data, data + bytes) : std::vector<BYTE>();
 }
 
-std::unique_ptr<HiveDatabase> HiveDatabase::Open(const std::string& path, unsigned createMode) {
+std::unique_ptr<HiveDatabase> HiveDatabase::Open(const std::string& path, unsigned createMode, int busyTimeoutMs) {
   if (createMode && access(path.c_str(), F_OK) != 0) CreateHiveFile(path, createMode);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -160,6 +160,7 @@ std::unique_ptr<HiveDatabase> HiveDatabase::Open(const std::string& path, unsign
     throw HiveFailure{RegistryErrorFor(rc, error, createMode != 0)};
   }
   std::unique_ptr<HiveDatabase> hive(new HiveDatabase(db));
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   // Keep the -wal and -shm files when the last connection closes, so that a
   // process that may only read the hive's folder can still open it.

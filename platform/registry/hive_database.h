@@ -52,8 +52,10 @@ class Statement {
 class HiveDatabase {
  public:
   // Opens the hive file. With a createMode (file permission bits), a missing
-  // file is made first (its folder must exist); without, it gives null.
-  static std::unique_ptr<HiveDatabase> Open(const std::string& path, unsigned createMode);
+  // file is made first (its folder must exist); without, it gives null. The
+  // busy timeout holds from the first statement on: even setting up the
+  // connection waits while another process checkpoints or recovers the hive.
+  static std::unique_ptr<HiveDatabase> Open(const std::string& path, unsigned createMode, int busyTimeoutMs);
   ~HiveDatabase();
   HiveDatabase(const HiveDatabase&) = delete;
   HiveDatabase& operator=(const HiveDatabase&) = delete;

@@ -39,7 +39,8 @@ RegKey RegKey::Open(HKEY parent, std::u16string_view path, REGSAM access) {
 }
 
 RegKey RegKey::Open(HKEY parent, std::string_view path, REGSAM access) {
-  return Open(parent, Utf8ToUtf16(path), access);
+  const auto subKey = Utf8ToUtf16Exactly(path);
+  return subKey ? Open(parent, *subKey, access) : RegKey(nullptr, ERROR_INVALID_PARAMETER);
 }
 
 RegKey RegKey::Create(HKEY parent, std::u16string_view path, REGSAM access) {
@@ -51,7 +52,8 @@ RegKey RegKey::Create(HKEY parent, std::u16string_view path, REGSAM access) {
 }
 
 RegKey RegKey::Create(HKEY parent, std::string_view path, REGSAM access) {
-  return Create(parent, Utf8ToUtf16(path), access);
+  const auto subKey = Utf8ToUtf16Exactly(path);
+  return subKey ? Create(parent, *subKey, access) : RegKey(nullptr, ERROR_INVALID_PARAMETER);
 }
 
 std::optional<RegValue> RegKey::Read(std::u16string_view name) const {

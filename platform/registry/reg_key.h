@@ -34,7 +34,8 @@ class ZYVO_INTERNAL RegKey {
   RegKey& operator=(const RegKey&) = delete;
 
   // Opens an existing key below parent (a root or an open key); the result
-  // is empty (false) when that fails, with the reason in error().
+  // is empty (false) when that fails, with the reason in error(). A UTF-8
+  // path that is not valid UTF-8 gives ERROR_INVALID_PARAMETER.
   static RegKey Open(HKEY parent, std::u16string_view path, REGSAM access = KEY_READ);
   static RegKey Open(HKEY parent, std::string_view path, REGSAM access = KEY_READ);
   // Opens a key, creating it and its missing parents.

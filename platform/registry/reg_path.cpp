@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include "runtime/utf.h"
-
 namespace zyvo {
 namespace {
 
@@ -26,7 +24,7 @@ std::optional<RegistryPath> ParseRegistryPath(std::string_view text) {
   const std::string_view rest = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
   for (const RootName& r : kRoots) {
     if (strcasecmp(rootName.c_str(), r.shortName) == 0 || strcasecmp(rootName.c_str(), r.longName) == 0)
-      return RegistryPath{r.root, Utf8ToUtf16(rest)};
+      return RegistryPath{r.root, std::string(rest)};
   }
   return std::nullopt;
 }

@@ -12,10 +12,10 @@ namespace zyvo {
 
 struct RegistryPath {
   HKEY root;
-  std::u16string subKey;  // after the first backslash; empty for the root itself
+  std::string subKey;  // UTF-8, after the first backslash; empty for the root itself
 };
 
-// Splits "ROOT\rest" (UTF-8). ROOT is HKCU, HKLM, HKCR or HKEY_CURRENT_USER,
+// Splits "ROOT\rest". ROOT is HKCU, HKLM, HKCR or HKEY_CURRENT_USER,
 // HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, in any case. Nothing for any other root.
 ZYVO_INTERNAL std::optional<RegistryPath> ParseRegistryPath(std::string_view text);
 

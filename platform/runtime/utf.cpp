@@ -4,6 +4,8 @@ namespace zyvo {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// What DecodeUtf8 gives for a malformed sequence; no code point has it.
+constexpr char32_t kMalformed = 0xFFFFFFFF;
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -33,7 +35,7 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-// Decodes one code point at text[i], advancing i; malformed input yields U+FFFD.
+// Decodes one code point at text[i], advancing i; malformed input yields kMalformed.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
@@ -47,25 +49,42 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   } else if ((lead & 0xF8) == 0xF0) {
     extra = 3, cp = lead & 0x07, minimum = 0x10000;
   } else {
-    return kReplacement;
+    return kMalformed;
   }
   for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return kReplacement;
+    if (i >= text.size()) return kMalformed;
     const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return kReplacement;
+    if ((next & 0xC0) != 0x80) return kMalformed;
     cp = (cp << 6) | (next & 0x3F);
     ++i;
   }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kMalformed;
   return cp;
+}
+
+// Appends text as UTF-16. A malformed sequence becomes U+FFFD, or, when exact,
+// stops the conversion with false.
+bool AppendDecoded(std::u16string& out, std::string_view text, bool exact) {
+  out.reserve(out.size() + text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = DecodeUtf8(text, i);
+    if (cp == kMalformed && exact) return false;
+    AppendUtf16(out, cp == kMalformed ? kReplacement : cp);
+  }
+  return true;
 }
 
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) AppendUtf16(out, DecodeUtf8(text, i));
+  AppendDecoded(out, text, false);
+  return out;
+}
+
+std::optional<std::u16string> Utf8ToUtf16Exactly(std::string_view text) {
+  std::u16string out;
+  if (!AppendDecoded(out, text, true)) return std::nullopt;
   return out;
 }
 

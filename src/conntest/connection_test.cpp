@@ -1,6 +1,5 @@
 #include "conntest/connection_test.h"
 
-#include "frame/class_table.h"
 #include "net/download_to_file.h"
 #include "net/service_uri_list.h"
 
@@ -40,11 +39,3 @@ HRESULT CConnectionTest::TestConnectionToURL(BSTR bsTestURL, VARIANT_BOOL* bConn
 }
 
 }  // namespace mivora::conntest
-
-namespace mivora::frame {
-
-HRESULT CreateConnectionTest(IUnknown* outer, REFIID riid, void** ppv) {
-  return conntest::CConnectionTest::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

@@ -16,6 +16,9 @@
 
 namespace mivora::frame {
 
+// The shape of ComObject::CreateInstance, as the class table keeps it.
+using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** ppv);
+
 template <class Derived, class... Interfaces>
 class ComObject : public Interfaces... {
  public:

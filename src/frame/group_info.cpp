@@ -1,6 +1,5 @@
 #include "frame/group_info.h"
 
-#include "frame/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {
@@ -9,9 +8,5 @@ HRESULT CNubisGroupInfo::get_ID(BSTR* bsID) { return id_.CopyTo(bsID); }
 HRESULT CNubisGroupInfo::put_ID(BSTR bsID) { return StoreCopy(id_, bsID); }
 HRESULT CNubisGroupInfo::get_Name(BSTR* bsName) { return name_.CopyTo(bsName); }
 HRESULT CNubisGroupInfo::put_Name(BSTR bsName) { return StoreCopy(name_, bsName); }
-
-HRESULT CreateNubisGroupInfo(IUnknown* outer, REFIID riid, void** ppv) {
-  return CNubisGroupInfo::CreateInstance(outer, riid, ppv);
-}
 
 }  // namespace mivora::frame

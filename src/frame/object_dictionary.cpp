@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "frame/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {
@@ -83,10 +82,6 @@ HRESULT CObjectDictionary::Remove(VARIANT index) {
 HRESULT CObjectDictionary::RemoveAll() {
   const Entries removed = std::exchange(entries_, {});
   return S_OK;
-}
-
-HRESULT CreateObjectDictionary(IUnknown* outer, REFIID riid, void** ppv) {
-  return CObjectDictionary::CreateInstance(outer, riid, ppv);
 }
 
 }  // namespace mivora::frame

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "frame/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {
@@ -44,10 +43,6 @@ HRESULT CStringList::Add(BSTR Element) {
     return E_OUTOFMEMORY;
   }
   return S_OK;
-}
-
-HRESULT CreateStringList(IUnknown* outer, REFIID riid, void** ppv) {
-  return CStringList::CreateInstance(outer, riid, ppv);
 }
 
 }  // namespace mivora::frame

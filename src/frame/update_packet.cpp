@@ -1,6 +1,5 @@
 #include "frame/update_packet.h"
 
-#include "frame/class_table.h"
 #include "frame/stored_string.h"
 
 namespace mivora::frame {
@@ -44,9 +43,5 @@ HRESULT CMivoraUpdatePacket::put_DownloadLocation(BSTR bsURL) { return StoreCopy
 
 HRESULT CMivoraUpdatePacket::get_InfoLink(BSTR* bsInfoLink) { return infoLink_.CopyTo(bsInfoLink); }
 HRESULT CMivoraUpdatePacket::put_InfoLink(BSTR bsInfoLink) { return StoreCopy(infoLink_, bsInfoLink); }
-
-HRESULT CreateMivoraUpdatePacket(IUnknown* outer, REFIID riid, void** ppv) {
-  return CMivoraUpdatePacket::CreateInstance(outer, riid, ppv);
-}
 
 }  // namespace mivora::frame

@@ -45,7 +45,8 @@ void SetLocale(DWORD category) {
                            LocaleText(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE);
   const int c = CategoryFor(category);
   if (c < 0 || text.size() > kTextCapacity) return;
-  if (!std::setlocale(c, text.c_str())) std::setlocale(c, "C.UTF-8");
+  // A text the C library refuses changes nothing: the host's locale stays.
+  std::setlocale(c, text.c_str());
 }
 
 void SetThreadLocale() {

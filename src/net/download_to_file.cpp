@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "frame/message_text.h"
-#include "resource_ids.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "net/internet_handle.h"
 #include "net/proxy_authentication.h"
+#include "resource_ids.h"
 #include "runtime/utf.h"
-#include "transfer/stopwatch.h"
+#include "progress/stopwatch.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
 
@@ -108,7 +108,7 @@ struct Progress {
 
 }  // namespace
 
-TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallback* callback,
+TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallback* callback,
                               const std::u16string& agent, std::u16string& url, const std::u16string& referer,
                               LONG size, const std::u16string& targetFile, LONG* elapsedMs,
                               bool allowHttpsRedirect) {
@@ -137,7 +137,7 @@ TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallb
   } else if (const LONG announced = ServerContentLength(request.get()); announced > 0) {
     progress.total = announced;
   }
-  const transfer::Stopwatch clock;
+  const progress::Stopwatch clock;
   TargetFile target(targetFile);
   if (!target.ok()) return TransferFailed;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/web_context.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "zyvo/internet.h"
 
 namespace mivora::net {
@@ -24,7 +24,7 @@ enum TransferResult : int {
 // size > 0 is the caller's own knowledge of the total and overrides the
 // server's. url and referer may be changed by the token step. elapsedMs, when
 // given, receives the transfer's duration in milliseconds on success.
-TransferResult DownloadToFile(const WebContext& context, transfer::CWinInetCallback* callback,
+TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallback* callback,
                               const std::u16string& agent, std::u16string& url, const std::u16string& referer,
                               LONG size, const std::u16string& targetFile, LONG* elapsedMs,
                               bool allowHttpsRedirect);

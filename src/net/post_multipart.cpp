@@ -56,7 +56,7 @@ UploadReply ScanUploadReply(std::u16string_view text) {
 
 }  // namespace
 
-int PostMultipartForm(const WebContext& context, transfer::CWinInetCallback* sink, const std::u16string& agent,
+int PostMultipartForm(const WebContext& context, progress::CWinInetCallback* sink, const std::u16string& agent,
                       const std::u16string& url, const std::u16string& referer, const std::u16string& filePath,
                       const MultipartBodyWriter& writeBody, std::u16string& message, std::u16string& itemId) {
   if (!IsUploadableFile(filePath)) return PostMultipartMissingFile;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/web_context.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "zyvo/internet.h"
 
 namespace mivora::net {
@@ -27,7 +27,7 @@ enum PostMultipartResult : int {
 // read. Returns 1 when the reply has arrived, any other value to stop the
 // upload with that result. The request and the sink stay the caller's.
 using MultipartBodyWriter =
-    std::function<int(HINTERNET request, transfer::CWinInetCallback* sink, const std::u16string& boundary)>;
+    std::function<int(HINTERNET request, progress::CWinInetCallback* sink, const std::u16string& boundary)>;
 
 // POSTs the file at filePath to url: the request carries
 //   Content-Type: multipart/form-data; Charset=UTF-8; boundary=B
@@ -39,7 +39,7 @@ using MultipartBodyWriter =
 // always replaced: by the reply's values when it has them, else by empty
 // strings. A referer holding a line break fails before anything is sent.
 // With a sink, the wait cursor shows while the request is set up.
-int PostMultipartForm(const WebContext& context, transfer::CWinInetCallback* sink, const std::u16string& agent,
+int PostMultipartForm(const WebContext& context, progress::CWinInetCallback* sink, const std::u16string& agent,
                       const std::u16string& url, const std::u16string& referer, const std::u16string& filePath,
                       const MultipartBodyWriter& writeBody, std::u16string& message, std::u16string& itemId);
 

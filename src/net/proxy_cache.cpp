@@ -1,9 +1,9 @@
 #include "net/proxy_cache.h"
 
+#include "credentials/cache_fields.h"
+#include "credentials/credential_protection.h"
+#include "credentials/sign_in_key.h"
 #include "registry/reg_key.h"
-#include "signin/cache_fields.h"
-#include "signin/credential_protection.h"
-#include "signin/sign_in_key.h"
 
 namespace mivora::net {
 namespace {
@@ -12,18 +12,18 @@ namespace {
 constexpr std::size_t kMaxProxyCacheBytes = 1024;
 
 zyvo::RegKey WritableSignInKey() {
-  return zyvo::RegKey::Create(HKEY_CURRENT_USER, signin::kSignInKey, KEY_READ | KEY_WRITE);
+  return zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ | KEY_WRITE);
 }
 
 }  // namespace
 
 std::optional<ProxyCredentials> LoadProxyCredentials(const WebContext& context) {
-  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, signin::kSignInKey, KEY_READ);
+  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ);
   const std::optional<std::vector<BYTE>> bytes = key ? key.ReadBinary(kProxyCacheValue) : std::nullopt;
   if (!bytes || bytes->empty() || bytes->size() > kMaxProxyCacheBytes) return std::nullopt;
-  const std::optional<std::u16string> text = signin::UnprotectText(context.credentialKey, *bytes);
+  const std::optional<std::u16string> text = credentials::UnprotectText(context.credentialKey, *bytes);
   if (!text) return std::nullopt;
-  std::vector<std::u16string> fields = signin::SplitCacheFields(*text, 2);
+  std::vector<std::u16string> fields = credentials::SplitCacheFields(*text, 2);
   if (fields.size() != 2) return std::nullopt;
   return ProxyCredentials{std::move(fields[0]), std::move(fields[1])};
 }
@@ -32,8 +32,8 @@ bool RememberProxyCredentials(const WebContext& context, const ProxyCredentials&
   zyvo::RegKey key = WritableSignInKey();
   if (!key) return false;
   key.DeleteValue(kProxyCacheValue);
-  const std::u16string text = signin::JoinCacheFields({credentials.userName, credentials.password});
-  if (const std::optional<std::vector<BYTE>> bytes = signin::ProtectText(context.credentialKey, text))
+  const std::u16string text = credentials::JoinCacheFields({credentials.userName, credentials.password});
+  if (const std::optional<std::vector<BYTE>> bytes = credentials::ProtectText(context.credentialKey, text))
     key.WriteBinary(kProxyCacheValue, *bytes);
   return true;
 }

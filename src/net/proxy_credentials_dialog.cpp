@@ -1,6 +1,6 @@
 #include "net/proxy_credentials_dialog.h"
 
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "resource_ids.h"
 #include "ui/message_box.h"
 

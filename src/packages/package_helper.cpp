@@ -1,7 +1,5 @@
 #include "packages/package_helper.h"
 
-#include "frame/class_table.h"
-
 namespace mivora::packages {
 
 HRESULT CPackageHelper::PackageType(BSTR bsFileorURL, zyvoPackageType* eType) { return E_NOTIMPL; }
@@ -16,11 +14,3 @@ HRESULT CPackageHelper::GetPackageTargetVersion(BSTR* bsVersion) { return E_NOTI
 HRESULT CPackageHelper::DownloadAndUnpack(BSTR bsURL, BSTR bsFolder, BSTR bsUser, BSTR bsPassword, BSTR* bsName, BSTR* bsID, BSTR* bsType) { return E_NOTIMPL; }
 
 }  // namespace mivora::packages
-
-namespace mivora::frame {
-
-HRESULT CreatePackageHelper(IUnknown* outer, REFIID riid, void** ppv) {
-  return packages::CPackageHelper::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "files/file_reader.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "net/download_to_file.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
-#include "transfer/stopwatch.h"
+#include "progress/stopwatch.h"
 #include "ui/dialog_window.h"
 
 namespace mivora::publish {
@@ -35,7 +35,7 @@ bool Write(HINTERNET request, const std::string& bytes) { return Write(request, 
 // The progress of the item's file and the rule that reports it.
 class UploadProgress {
  public:
-  UploadProgress(const transfer::Stopwatch& clock, transfer::CWinInetCallback* sink, std::u16string fileName,
+  UploadProgress(const progress::Stopwatch& clock, progress::CWinInetCallback* sink, std::u16string fileName,
                  std::uint64_t total)
       : clock_(clock), sink_(sink), fileName_(std::move(fileName)), total_(total) {}
 
@@ -66,8 +66,8 @@ class UploadProgress {
   }
 
  private:
-  const transfer::Stopwatch& clock_;
-  transfer::CWinInetCallback* const sink_;
+  const progress::Stopwatch& clock_;
+  progress::CWinInetCallback* const sink_;
   const std::u16string fileName_;
   const std::uint64_t total_;
   std::uint64_t written_ = 0;
@@ -102,7 +102,7 @@ ItemUploadBodyResult Failed(const char16_t* failedStep, UploadProgress* progress
 
 }  // namespace
 
-ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, transfer::CWinInetCallback* sink,
+ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
                                          const ItemUploadForm& form, const std::u16string& boundary) {
   // The files: the item's must open, a thumbnail that does not open is left out.
   zyvo::files::FileReader file(zyvo::Utf16ToUtf8(form.filePath));
@@ -110,7 +110,7 @@ ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, transfer::CWinInetCa
   zyvo::files::FileReader thumbnail(zyvo::Utf16ToUtf8(form.thumbnailPath));
 
   // The parts around the files, and the total length they make.
-  const transfer::Stopwatch clock;
+  const progress::Stopwatch clock;
   const std::string head = HeadPart(form, boundary);
   const std::string thumbnailPart = thumbnail.IsOpen() ? ThumbnailPart(form.thumbnailPath, boundary) : "";
   const std::string tail = TailPart(form, boundary);

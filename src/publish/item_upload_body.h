@@ -26,7 +26,7 @@
 #include <string>
 
 #include "publish/item_form.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 #include "zyvo/internet.h"
 
 namespace mivora::publish {
@@ -37,7 +37,7 @@ enum ItemUploadBodyResult : int {
   ItemUploadBodyCancelled = 2,  // the sink said stop: the request is left unended, the portal gets a cut body
 };
 
-ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, transfer::CWinInetCallback* sink,
+ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
                                          const ItemUploadForm& form, const std::u16string& boundary);
 
 }  // namespace mivora::publish

@@ -2,9 +2,11 @@
 
 #include <optional>
 
-#include "frame/class_table.h"
+#include "frame/group_info.h"
+#include "frame/object_dictionary.h"
 #include "frame/stored_string.h"
-#include "frame/resource_module.h"
+#include "frame/string_list.h"
+#include "locale/resource_module.h"
 #include "net/post_multipart.h"
 #include "net/reply_scanner.h"
 #include "publish/item_upload_body.h"
@@ -65,7 +67,7 @@ HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsP
   form.summary = Text(bsSummary);
   form.description = Text(bsDescription);
   form.credits = Text(bsCredits);
-  const net::MultipartBodyWriter writeBody = [&form](HINTERNET request, transfer::CWinInetCallback* sink,
+  const net::MultipartBodyWriter writeBody = [&form](HINTERNET request, progress::CWinInetCallback* sink,
                                                      const std::u16string& boundary) {
     return static_cast<int>(WriteItemUploadBody(request, sink, form, boundary));
   };
@@ -106,7 +108,7 @@ HRESULT CNubisUploader::GetUserTags(BSTR bsUser, BSTR bsPassword, IStringList** 
   if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/tags", "tok", reply); hr != S_OK || !reply) return hr;
 
   zyvo::ComPtr<IStringList> tags;
-  if (const HRESULT hr = frame::CreateStringList(nullptr, IID_IStringList, reinterpret_cast<void**>(tags.GetAddressOf()));
+  if (const HRESULT hr = frame::CStringList::CreateInstance(nullptr, IID_IStringList, reinterpret_cast<void**>(tags.GetAddressOf()));
       FAILED(hr))
     return hr;
   for (const std::u16string& tag : ScanUserTags(*reply)) {
@@ -124,12 +126,12 @@ HRESULT CNubisUploader::GetUserGroups(BSTR bsUser, BSTR bsPassword, IObjectDicti
 
   zyvo::ComPtr<IObjectDictionary> groups;
   if (const HRESULT hr =
-          frame::CreateObjectDictionary(nullptr, IID_IObjectDictionary, reinterpret_cast<void**>(groups.GetAddressOf()));
+          frame::CObjectDictionary::CreateInstance(nullptr, IID_IObjectDictionary, reinterpret_cast<void**>(groups.GetAddressOf()));
       FAILED(hr))
     return hr;
   for (const PortalGroup& group : ScanUserGroups(*reply)) {
     zyvo::ComPtr<INubisGroupInfo> info;
-    HRESULT hr = frame::CreateNubisGroupInfo(nullptr, IID_INubisGroupInfo, reinterpret_cast<void**>(info.GetAddressOf()));
+    HRESULT hr = frame::CNubisGroupInfo::CreateInstance(nullptr, IID_INubisGroupInfo, reinterpret_cast<void**>(info.GetAddressOf()));
     const zyvo::Bstr id(group.id);
     if (SUCCEEDED(hr)) hr = info->put_ID(id.Get());
     if (SUCCEEDED(hr)) hr = info->put_Name(zyvo::Bstr(group.title).Get());
@@ -152,11 +154,3 @@ HRESULT CNubisUploader::GetUserQuotas(BSTR bsUser, BSTR bsPassword, LONG* pMaxSi
 }
 
 }  // namespace mivora::publish
-
-namespace mivora::frame {
-
-HRESULT CreateNubisUploader(IUnknown* outer, REFIID riid, void** ppv) {
-  return publish::CNubisUploader::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

@@ -16,15 +16,15 @@
 
 #include "MivoraFileHelper.h"
 #include "frame/com_object.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::publish {
 
 class CNubisUploader final : public frame::ComObject<CNubisUploader, INubisUploader>,
-                             public transfer::CWinInetCallback {
+                             public progress::CWinInetCallback {
  public:
   CNubisUploader()
-      : CWinInetCallback(transfer::TransferAnimation::Upload, transfer::FlagLocksOf<CNubisUploader>()) {}
+      : CWinInetCallback(progress::TransferAnimation::Upload, progress::FlagLocksOf<CNubisUploader>()) {}
 
   // Sends bsFile (with its fields and an optional thumbnail) as a multipart
   // form to the user's add-item address. S_OK when the portal accepted the

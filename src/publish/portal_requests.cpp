@@ -5,7 +5,7 @@
 
 #include "files/file_reader.h"
 #include "files/temp_files.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "net/download_to_file.h"
 #include "net/post_form.h"
 #include "net/reply_scanner.h"

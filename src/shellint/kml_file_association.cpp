@@ -1,7 +1,5 @@
 #include "shellint/kml_file_association.h"
 
-#include "frame/class_table.h"
-
 namespace mivora::shellint {
 
 HRESULT CKMLFileAssociation::IsRegistered(VARIANT_BOOL* bRegistered) { return E_NOTIMPL; }
@@ -9,11 +7,3 @@ HRESULT CKMLFileAssociation::Register() { return E_NOTIMPL; }
 HRESULT CKMLFileAssociation::Unregister() { return E_NOTIMPL; }
 
 }  // namespace mivora::shellint
-
-namespace mivora::frame {
-
-HRESULT CreateKMLFileAssociation(IUnknown* outer, REFIID riid, void** ppv) {
-  return shellint::CKMLFileAssociation::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

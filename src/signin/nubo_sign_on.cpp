@@ -3,7 +3,6 @@
 #include <ctime>
 #include <optional>
 
-#include "frame/class_table.h"
 #include "frame/stored_string.h"
 #include "net/proxy_cache.h"
 #include "net/service_uri_list.h"
@@ -273,11 +272,3 @@ HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption eTokenKind, BSTR bsS
 }
 
 }  // namespace mivora::signin
-
-namespace mivora::frame {
-
-HRESULT CreateNuboSignOn(IUnknown* outer, REFIID riid, void** ppv) {
-  return signin::CNuboSignOn::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

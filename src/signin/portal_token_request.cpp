@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "files/temp_files.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "net/post_form.h"
 #include "net/reply_scanner.h"
 #include "net/service_uri_list.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "folders/known_folders.h"
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "process/start_program.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"

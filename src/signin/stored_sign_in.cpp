@@ -1,65 +1,71 @@
 #include "signin/stored_sign_in.h"
 
+#include "credentials/credential_protection.h"
+#include "credentials/sign_in_key.h"
 #include "registry/reg_key.h"
-#include "signin/credential_protection.h"
-#include "signin/sign_in_key.h"
 
 namespace mivora::signin {
 namespace {
 
 constexpr DWORD kDefaultTokenMinutes = 720;
 
-zyvo::RegKey OpenForWriting() { return zyvo::RegKey::Create(HKEY_CURRENT_USER, kSignInKey, KEY_READ | KEY_WRITE); }
+zyvo::RegKey OpenForWriting() { return zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ | KEY_WRITE); }
 
 }  // namespace
 
 StoredSignIn LoadStoredSignIn(const std::u16string& credentialKey) {
   StoredSignIn stored;
-  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, kSignInKey, KEY_READ);
+  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ);
   if (!key) return stored;
-  const std::optional<std::u16string> name = key.ReadString(kUsernameValue);
+  const std::optional<std::u16string> name = key.ReadString(credentials::kUsernameValue);
   if (!name) return stored;
   stored.userName = *name;
   stored.rememberName = !name->empty();
 
   // An empty value is how an empty remembered password is stored.
-  const std::optional<std::vector<BYTE>> protectedPassword = key.ReadBinary(kPasswordValue);
+  const std::optional<std::vector<BYTE>> protectedPassword = key.ReadBinary(credentials::kPasswordValue);
   if (!protectedPassword) return stored;
   if (!protectedPassword->empty()) {
-    std::optional<std::u16string> password = UnprotectText(credentialKey, *protectedPassword);
+    std::optional<std::u16string> password = credentials::UnprotectText(credentialKey, *protectedPassword);
     if (!password) return stored;
     stored.password = std::move(*password);
   }
   stored.rememberPassword = !stored.password.empty();
-  stored.automatic = key.ReadDword(kAutoSignValue) == 1u;
+  stored.automatic = key.ReadDword(credentials::kAutoSignValue) == 1u;
   return stored;
 }
 
 void SaveStoredSignIn(const std::u16string& credentialKey, const StoredSignIn& settings) {
   zyvo::RegKey key = OpenForWriting();
   if (!key) return;
-  key.DeleteValue(kUsernameValue);
-  key.DeleteValue(kPasswordValue);
-  key.DeleteValue(kAutoSignValue);
-  if (settings.rememberName) key.WriteString(kUsernameValue, settings.userName);
-  if (settings.rememberPassword) {
-    if (settings.password.empty()) {
-      key.WriteBinary(kPasswordValue, {});
-    } else if (const std::optional<std::vector<BYTE>> bytes = ProtectText(credentialKey, settings.password)) {
-      key.WriteBinary(kPasswordValue, *bytes);
-    }
+  // Each value is replaced by one write, so another process never finds a
+  // remembered value missing in between; what is not to be kept goes.
+  if (settings.rememberName) {
+    key.WriteString(credentials::kUsernameValue, settings.userName);
+  } else {
+    key.DeleteValue(credentials::kUsernameValue);
   }
-  key.WriteDword(kAutoSignValue, settings.automatic ? 1 : 0);
+  std::optional<std::vector<BYTE>> password;
+  if (settings.rememberPassword) {
+    password = settings.password.empty() ? std::vector<BYTE>()
+                                         : credentials::ProtectText(credentialKey, settings.password);
+  }
+  if (password) {
+    key.WriteBinary(credentials::kPasswordValue, *password);
+  } else {
+    key.DeleteValue(credentials::kPasswordValue);
+  }
+  key.WriteDword(credentials::kAutoSignValue, settings.automatic ? 1 : 0);
 }
 
 void StoreAutoSignOff() {
   zyvo::RegKey key = OpenForWriting();
-  if (key) key.WriteDword(kAutoSignValue, 0);
+  if (key) key.WriteDword(credentials::kAutoSignValue, 0);
 }
 
 DWORD TokenTimeMinutes() {
-  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, kSignInKey, KEY_READ);
-  const std::optional<DWORD> minutes = key ? key.ReadDword(kTokenTimeValue) : std::nullopt;
+  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ);
+  const std::optional<DWORD> minutes = key ? key.ReadDword(credentials::kTokenTimeValue) : std::nullopt;
   return minutes.value_or(kDefaultTokenMinutes);
 }
 

@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "credentials/cache_fields.h"
+#include "credentials/credential_protection.h"
+#include "credentials/sign_in_key.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
-#include "signin/cache_fields.h"
-#include "signin/credential_protection.h"
-#include "signin/sign_in_key.h"
 
 namespace mivora::signin {
 namespace {
@@ -28,12 +28,12 @@ void TakeExpiration(LONG& target, const std::u16string& field) {
 }  // namespace
 
 void LoadTokenCache(const std::u16string& credentialKey, TokenSession& session) {
-  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, kSignInKey, KEY_READ);
-  const std::optional<std::vector<BYTE>> bytes = key ? key.ReadBinary(kCacheValue) : std::nullopt;
+  const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ);
+  const std::optional<std::vector<BYTE>> bytes = key ? key.ReadBinary(credentials::kCacheValue) : std::nullopt;
   if (!bytes || bytes->empty()) return;
-  const std::optional<std::u16string> text = UnprotectText(credentialKey, *bytes);
+  const std::optional<std::u16string> text = credentials::UnprotectText(credentialKey, *bytes);
   if (!text) return;
-  std::vector<std::u16string> fields = SplitCacheFields(*text, kFieldCount);
+  std::vector<std::u16string> fields = credentials::SplitCacheFields(*text, kFieldCount);
   fields.resize(kFieldCount);
   TakeIfNotEmpty(session.userName, fields[0]);
   TakeIfNotEmpty(session.password, fields[1]);
@@ -43,15 +43,22 @@ void LoadTokenCache(const std::u16string& credentialKey, TokenSession& session) 
 }
 
 void SaveTokenCache(const std::u16string& credentialKey, const TokenSession& session) {
-  zyvo::RegKey key = zyvo::RegKey::Create(HKEY_CURRENT_USER, kSignInKey, KEY_READ | KEY_WRITE);
+  zyvo::RegKey key = zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ | KEY_WRITE);
   if (!key) return;
-  key.DeleteValue(kCacheValue);
-  if (session.token.empty()) return;
-  const std::u16string text =
-      JoinCacheFields({session.userName, session.password, session.referer, session.token,
-                       zyvo::Utf8ToUtf16(std::to_string(session.expiration))});
-  if (const std::optional<std::vector<BYTE>> bytes = ProtectText(credentialKey, text))
-    key.WriteBinary(kCacheValue, *bytes);
+  std::optional<std::vector<BYTE>> bytes;
+  if (!session.token.empty()) {
+    const std::u16string text =
+        credentials::JoinCacheFields({session.userName, session.password, session.referer, session.token,
+                                      zyvo::Utf8ToUtf16(std::to_string(session.expiration))});
+    bytes = credentials::ProtectText(credentialKey, text);
+  }
+  // One write replaces the old session, so another process never finds the
+  // cache missing in between; an old session that cannot be replaced goes.
+  if (bytes) {
+    key.WriteBinary(credentials::kCacheValue, *bytes);
+  } else {
+    key.DeleteValue(credentials::kCacheValue);
+  }
 }
 
 }  // namespace mivora::signin

@@ -2,11 +2,11 @@
 // IDownloadCallback, with the download animation.
 #pragma once
 
-#include "transfer/transfer_dialog_callback.h"
+#include "progress/transfer_dialog_callback.h"
 
 namespace mivora::transfer {
 
-class CDownloadDialog final : public TransferDialogCallback<CDownloadDialog, IDownloadDialog, IDownloadCallback,
-                                                            TransferAnimation::Download> {};
+class CDownloadDialog final : public progress::TransferDialogCallback<CDownloadDialog, IDownloadDialog, IDownloadCallback,
+                                                            progress::TransferAnimation::Download> {};
 
 }  // namespace mivora::transfer

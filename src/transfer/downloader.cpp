@@ -1,6 +1,5 @@
 #include "transfer/downloader.h"
 
-#include "frame/class_table.h"
 #include "net/download_to_file.h"
 
 namespace mivora::transfer {
@@ -31,11 +30,3 @@ HRESULT CDownloader::Download(IDownloadCallback* pCallback, BSTR bsAgent, BSTR b
 }
 
 }  // namespace mivora::transfer
-
-namespace mivora::frame {
-
-HRESULT CreateDownloader(IUnknown* outer, REFIID riid, void** ppv) {
-  return transfer::CDownloader::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

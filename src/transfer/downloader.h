@@ -6,13 +6,13 @@
 
 #include "MivoraFileHelper.h"
 #include "frame/com_object.h"
-#include "transfer/progress_sink.h"
+#include "progress/progress_sink.h"
 
 namespace mivora::transfer {
 
-class CDownloader final : public frame::ComObject<CDownloader, IDownloader>, public CWinInetCallback {
+class CDownloader final : public frame::ComObject<CDownloader, IDownloader>, public progress::CWinInetCallback {
  public:
-  CDownloader() : CWinInetCallback(TransferAnimation::Download, FlagLocksOf<CDownloader>()) {}
+  CDownloader() : progress::CWinInetCallback(progress::TransferAnimation::Download, progress::FlagLocksOf<CDownloader>()) {}
 
   // S_OK; E_POINTER without lDownloadTime; E_INVALIDARG for an empty agent or
   // address; E_ABORT when cancelled; E_FAIL for every other failure.

@@ -2,11 +2,11 @@
 // IUploadCallback, with the upload animation.
 #pragma once
 
-#include "transfer/transfer_dialog_callback.h"
+#include "progress/transfer_dialog_callback.h"
 
 namespace mivora::transfer {
 
-class CUploadDialog final : public TransferDialogCallback<CUploadDialog, IUploadDialog, IUploadCallback,
-                                                          TransferAnimation::Upload> {};
+class CUploadDialog final : public progress::TransferDialogCallback<CUploadDialog, IUploadDialog, IUploadCallback,
+                                                          progress::TransferAnimation::Upload> {};
 
 }  // namespace mivora::transfer

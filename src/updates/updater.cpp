@@ -1,7 +1,5 @@
 #include "updates/updater.h"
 
-#include "frame/class_table.h"
-
 namespace mivora::updates {
 
 HRESULT CMivoraUpdater::CheckForUpdates(VARIANT_BOOL* bUpdatesAvailable) { return E_NOTIMPL; }
@@ -14,11 +12,3 @@ HRESULT CMivoraUpdater::IsInstallRequired(BSTR bsUpdateID, VARIANT_BOOL* bIsRequ
 HRESULT CMivoraUpdater::IsConnected(VARIANT_BOOL* bIsConnected) { return E_NOTIMPL; }
 
 }  // namespace mivora::updates
-
-namespace mivora::frame {
-
-HRESULT CreateMivoraUpdater(IUnknown* outer, REFIID riid, void** ppv) {
-  return updates::CMivoraUpdater::CreateInstance(outer, riid, ppv);
-}
-
-}  // namespace mivora::frame

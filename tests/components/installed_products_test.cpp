@@ -131,6 +131,29 @@ TEST_F(InstalledProducts, MivoraAddsListsAndRemovesProducts) {
   EXPECT_NE(missing.output.find("not registered"), std::string::npos) << missing.output;
 }
 
+// A code key written by an installer may carry leading zeros; the list shows
+// the number, and remove finds the key by that number whichever way it is written.
+TEST_F(InstalledProducts, MivoraRemovesByTheCodesNumber) {
+  struct Case {
+    const char16_t* keyName;
+    const char* codeGiven;
+  };
+  const Case cases[] = {{u"007", "007"}, {u"007", "7"}, {u"7", "007"}, {u"7", "0000000007"}};
+  for (const Case& c : cases) {
+    const std::string what = zyvo::Utf16ToUtf8(c.keyName) + " removed as " + c.codeGiven;
+    RegDeleteTree(HKEY_LOCAL_MACHINE, kInstalledProductsKey);
+    Register(c.keyName, u"1.0", u"/opt/seven");
+    Register(c.keyName, u"2.0", u"/opt/seven-2");
+    EXPECT_EQ(Mivora({"products", "list"}).output, "7\t1.0\t/opt/seven\n7\t2.0\t/opt/seven-2\n") << what;
+    const auto removed = Mivora({"products", "remove", c.codeGiven, "1.0"});
+    EXPECT_EQ(removed.exitCode, 0) << what << ": " << removed.output;
+    EXPECT_EQ(removed.output, "removed 7 1.0\n") << what;
+    EXPECT_EQ(Mivora({"products", "list"}).output, "7\t2.0\t/opt/seven-2\n") << what;
+    EXPECT_EQ(Mivora({"products", "remove", c.codeGiven, "2.0"}).exitCode, 0) << what;
+    EXPECT_FALSE(RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string(kInstalledProductsKey) + u"\\" + c.keyName)) << what;
+  }
+}
+
 TEST_F(InstalledProducts, MivoraRefusesBadUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {"products"},

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "MivoraFileHelper.h"
-#include "frame/class_table.h"
 #include "frame/group_info.h"
 #include "frame/module.h"
 #include "frame/object_dictionary.h"

@@ -65,8 +65,17 @@ TEST_F(LocaleTest, LocaleInformationFromIcu) {
       {0x0407, LOCALE_SDECIMAL, u","},
       {0x0407, LOCALE_STHOUSAND, u"."},
       {0x0407, LOCALE_SLIST, u";"},
+      {0x0407, LOCALE_STIME, u":"},
+      {0x0407, LOCALE_SDATE, u"."},
       {0x0409, LOCALE_SDECIMAL, u"."},
       {0x0409, LOCALE_SLIST, u","},
+      {0x0409, LOCALE_STIME, u":"},  // "h:mm a": the field after the minutes does not count
+      {0x0409, LOCALE_SDATE, u"/"},
+      {0x040B, LOCALE_STIME, u"."},  // Finnish "H.mm"
+      {0x0413, LOCALE_SDATE, u"-"},  // Dutch "dd-MM-y"
+      {0x0412, LOCALE_STIME, u":"},  // Korean "a h:mm": the day period first
+      {0x0412, LOCALE_SDATE, u"."},  // Korean "yy. M. d.": white space is not the separator
+      {0x0401, LOCALE_SDATE, u"/"},  // Arabic "d\u200F/M\u200F/y": direction marks are not either
       {0x0409, LOCALE_SISO639LANGNAME, u"en"},
       {0x0409, LOCALE_SENGCOUNTRY, u"United States"},
       {0x0401, LOCALE_SISO3166CTRYNAME, u"SA"},

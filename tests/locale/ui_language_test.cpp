@@ -194,9 +194,9 @@ TEST_F(UiLanguageTest, ThreadSettingsAndTheLeftToRightMark) {
 
 TEST_F(UiLanguageTest, SetLocaleSetsTheCategoriesItIsAskedFor) {
   UseLocaleEnvironment({{"LANG", "de_DE.UTF-8"}});
-  // The system may not have the German locale: then C.UTF-8 stands in.
+  // The system may not have the German locale: then nothing changes.
   locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-  const std::string expected = german ? "de_DE.UTF-8" : "C.UTF-8";
+  const std::string expected = german ? "de_DE.UTF-8" : "C";
   if (german) freelocale(german);
   const std::string result = InChild([] {
     ZYVOLocale::SetLocale(99);  // not a category: nothing changes
@@ -208,6 +208,22 @@ TEST_F(UiLanguageTest, SetLocaleSetsTheCategoriesItIsAskedFor) {
     return seen;
   });
   EXPECT_EQ(result, "C " + expected + " C " + expected);
+}
+
+TEST_F(UiLanguageTest, SetLocaleThatTheSystemRefusesLeavesTheHostsLocale) {
+  UseLocaleEnvironment({{"LANG", "de_DE.UTF-8"}});
+  // The C library looks for locales only in this empty folder: it has no German.
+  std::filesystem::create_directories(profile_.Path("no-locales"));
+  profile_.Set("LOCPATH", profile_.Path("no-locales"));
+  const std::string result = InChild([] {
+    std::setlocale(LC_TIME, "C.UTF-8");
+    ZYVOLocale::SetLocale(4);
+    std::string seen = std::string(std::setlocale(LC_NUMERIC, nullptr)) + " " + std::setlocale(LC_TIME, nullptr) + " ";
+    ZYVOLocale::SetLocale(0);
+    seen += std::string(std::setlocale(LC_NUMERIC, nullptr)) + " " + std::setlocale(LC_TIME, nullptr);
+    return seen;
+  });
+  EXPECT_EQ(result, "C C.UTF-8 C C.UTF-8");
 }
 
 TEST_F(UiLanguageTest, LocalizedResourceLibraryOfAModule) {

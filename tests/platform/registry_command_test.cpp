@@ -119,6 +119,42 @@ TEST_F(RegCommand, MissingKeysAndValuesFail) {
   }
 }
 
+TEST_F(RegCommand, NamesThatAreNotUtf8AreRefused) {
+  ASSERT_EQ(Reg({"set", "HKCU\\Software\\F", "Kept", "REG_SZ", "yes"}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  // Two such names would both become U+FFFD and so one value. The refusal is
+  // ERROR_INVALID_PARAMETER, whose status is E_INVALIDARG.
+  const Case cases[] = {
+      {{"set", "HKCU\\Software\\F", "\xFF", "REG_SZ", "first"},
+       "mivora: writing value \xFF of HKCU\\Software\\F failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"set", "HKCU\\Software\\F", "\xFE", "REG_SZ", "second"},
+       "mivora: writing value \xFE of HKCU\\Software\\F failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"set", "HKCU\\Software\\F\\\xC0\x80", "v", "REG_DWORD", "1"},
+       "mivora: creating key HKCU\\Software\\F\\\xC0\x80 failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"query", "HKCU\\Software\\F", "\xFF"},
+       "mivora: reading value \xFF of HKCU\\Software\\F failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"query", "HKCU\\Software\\\xED\xA0\x80"},
+       "mivora: opening key HKCU\\Software\\\xED\xA0\x80 failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"keys", "HKCU\\Software\\F\\\xFF"},
+       "mivora: opening key HKCU\\Software\\F\\\xFF failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"delete", "HKCU\\Software\\F", "K\xE9pt"},
+       "mivora: deleting value K\xE9pt of HKCU\\Software\\F failed: 0x80070057 (E_INVALIDARG)\n"},
+      {{"delete", "HKCU\\Software\\\xC6"},
+       "mivora: deleting key HKCU\\Software\\\xC6 failed: 0x80070057 (E_INVALIDARG)\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = Reg(c.words);
+    EXPECT_EQ(result.exitCode, 1) << c.message;
+    EXPECT_EQ(result.output, c.message);
+  }
+  EXPECT_EQ(Reg({"query", "HKCU\\Software\\F"}).output, "Kept  REG_SZ  yes\n");
+  EXPECT_EQ(Reg({"keys", "HKCU\\Software\\F"}).output, "");
+  EXPECT_EQ(Reg({"keys", "HKCU\\Software"}).output, "F\n");
+}
+
 TEST_F(RegCommand, BadUsageExitsTwoWithTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {},

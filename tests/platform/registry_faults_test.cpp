@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -317,27 +318,97 @@ void ExpectAllWritten(int writers, int count) {
   EXPECT_LT(*shared, static_cast<DWORD>(writers));
 }
 
+// Runs each body in a child process of its own, all released at the same
+// moment; what each body returned, in order.
+std::vector<std::string> AllAtOnce(const std::vector<std::function<std::string()>>& bodies) {
+  int gate[2];
+  if (pipe(gate) != 0) std::abort();
+  std::vector<std::unique_ptr<Child>> children;
+  for (const auto& body : bodies) {
+    children.push_back(std::make_unique<Child>([&] {
+      close(gate[1]);
+      char byte;
+      if (read(gate[0], &byte, 1) != 0) return std::string("gate broken");
+      return body();
+    }));
+  }
+  close(gate[0]);
+  close(gate[1]);
+  std::vector<std::string> results;
+  for (auto& child : children) results.push_back(child->Result());
+  return results;
+}
+
 TEST(RegistryConcurrency, WriterProcessesAtOnceLoseNothing) {
   zyvo::testing::TempProfile profile;
   constexpr int kWriters = 6;
   constexpr int kValues = 100;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  std::vector<std::unique_ptr<Child>> writers;
-  for (int w = 0; w < kWriters; ++w) {
-    writers.push_back(std::make_unique<Child>([&, w] {
-      close(gate[1]);
-      char byte;
-      if (read(gate[0], &byte, 1) != 0) return std::string("gate broken");
-      return WriteValues(w, kValues);
-    }));
-  }
-  close(gate[0]);
-  close(gate[1]);  // all writers start now, on a hive that does not exist yet
-  for (auto& writer : writers) EXPECT_EQ(writer->Result(), "");
+  std::vector<std::function<std::string()>> writers;
+  for (int w = 0; w < kWriters; ++w) writers.push_back([w] { return WriteValues(w, kValues); });
+  // All writers start on a hive that does not exist yet.
+  for (const std::string& result : AllAtOnce(writers)) EXPECT_EQ(result, "");
 
   ExpectAllWritten(kWriters, kValues);
   EXPECT_EQ(IntegrityOf(UserHive(profile)), "ok\n");
+}
+
+// Runs `mivora reg` once for each of count word lists, one process after the
+// other; what the calls that failed printed.
+std::string RegCalls(int count, const std::function<std::vector<std::string>(int)>& wordsOf) {
+  std::string failures;
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> words = {"reg"};
+    for (std::string& word : wordsOf(i)) words.push_back(std::move(word));
+    const auto result = zyvo::testing::RunProgram(zyvo::testing::BuildProgram("mivora"), words);
+    if (result.exitCode != 0) failures += result.output;
+  }
+  return failures;
+}
+
+// Every short-lived mivora opens the hive, works and closes it, the last one
+// out checkpointing: each call must wait for the others, never fail at once.
+TEST(RegistryConcurrency, ManyMivoraProcessesAtOnceAllSucceed) {
+  constexpr int kSets = 25;
+  constexpr int kQueries = 20;
+  struct Case {
+    const char* what;
+    int writers;
+    int readers;
+  };
+  const Case cases[] = {
+      {"writers", 8, 0},
+      {"readers", 0, 16},
+      {"writers and readers", 8, 16},
+  };
+  for (const Case& c : cases) {
+    zyvo::testing::TempProfile profile;
+    profile.Set("ZYVO_UI", "headless");
+    ASSERT_EQ(RegKey::Create(HKEY_CURRENT_USER, u"Software\\Read").WriteDword(u"Value", 1), ERROR_SUCCESS);
+    std::vector<std::function<std::string()>> processes;
+    for (int w = 0; w < c.writers; ++w) {
+      processes.push_back([w] {
+        return RegCalls(kSets, [w](int i) {
+          return std::vector<std::string>{"set", "HKCU\\Software\\Writer" + std::to_string(w), "v" + std::to_string(i),
+                                          "REG_DWORD", std::to_string(w * 1000 + i)};
+        });
+      });
+    }
+    for (int r = 0; r < c.readers; ++r) {
+      processes.push_back([] {
+        return RegCalls(kQueries, [](int) { return std::vector<std::string>{"query", "HKCU\\Software"}; });
+      });
+    }
+    for (const std::string& failures : AllAtOnce(processes)) EXPECT_EQ(failures, "") << c.what;
+
+    for (int w = 0; w < c.writers; ++w) {
+      const RegKey key = RegKey::Open(HKEY_CURRENT_USER, u"Software\\Writer" + zyvo::Utf8ToUtf16(std::to_string(w)));
+      EXPECT_EQ(key.Values().size(), static_cast<std::size_t>(kSets)) << c.what << ", writer " << w;
+      for (int i = 0; i < kSets; ++i)
+        EXPECT_EQ(key.ReadDword(zyvo::Utf8ToUtf16("v" + std::to_string(i))), static_cast<DWORD>(w * 1000 + i))
+            << c.what << ", writer " << w << ", value " << i;
+    }
+    EXPECT_EQ(IntegrityOf(UserHive(profile)), "ok\n") << c.what;
+  }
 }
 
 TEST(RegistryConcurrency, WriterThreadsAtOnceLoseNothing) {

@@ -104,22 +104,42 @@ TEST_F(RegistryKey, OpenTakesUtf8OrUtf16AndOwnsItsHandle) {
   EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);  // closed by the assignment
 }
 
+TEST_F(RegistryKey, Utf8PathsThatAreNotUtf8AreRefused) {
+  // Each would become U+FFFD and meet every other such name.
+  const char* const malformed[] = {
+      "\xFF",              // never in UTF-8
+      "a\xC3",             // cut short
+      "\xC0\x80",          // overlong
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // past U+10FFFF
+  };
+  for (const char* name : malformed) {
+    const std::string path = std::string("Software\\Bad\\") + name;
+    EXPECT_EQ(RegKey::Create(HKEY_CURRENT_USER, path).error(), ERROR_INVALID_PARAMETER) << path;
+    EXPECT_EQ(RegKey::Open(HKEY_CURRENT_USER, path).error(), ERROR_INVALID_PARAMETER) << path;
+  }
+  EXPECT_FALSE(RegKey::Open(HKEY_CURRENT_USER, u"Software\\Bad"));
+  // A replacement character that is really there is a name like any other.
+  EXPECT_TRUE(RegKey::Create(HKEY_CURRENT_USER, "Software\\Bad\\\xEF\xBF\xBD"));
+  EXPECT_TRUE(RegKey::Open(HKEY_CURRENT_USER, u"Software\\Bad\\\uFFFD"));
+}
+
 TEST(RegistryPath, RootsInShortAndLongFormsAnyCase) {
   struct Case {
     const char* text;
     HKEY root;
-    const char16_t* subKey;
+    const char* subKey;
   };
   const Case cases[] = {
-      {"HKCU\\Software\\Test", HKEY_CURRENT_USER, u"Software\\Test"},
-      {"hkcu\\Software", HKEY_CURRENT_USER, u"Software"},
-      {"HKEY_CURRENT_USER\\A\\B", HKEY_CURRENT_USER, u"A\\B"},
-      {"HKLM\\Software\\Zyvo", HKEY_LOCAL_MACHINE, u"Software\\Zyvo"},
-      {"Hkey_Local_Machine\\x", HKEY_LOCAL_MACHINE, u"x"},
-      {"HKCR\\CLSID\\{0}", HKEY_CLASSES_ROOT, u"CLSID\\{0}"},
-      {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, u""},
-      {"HKCR\\", HKEY_CLASSES_ROOT, u""},
-      {"HKCU\\Ünïcode", HKEY_CURRENT_USER, u"Ünïcode"},
+      {"HKCU\\Software\\Test", HKEY_CURRENT_USER, "Software\\Test"},
+      {"hkcu\\Software", HKEY_CURRENT_USER, "Software"},
+      {"HKEY_CURRENT_USER\\A\\B", HKEY_CURRENT_USER, "A\\B"},
+      {"HKLM\\Software\\Zyvo", HKEY_LOCAL_MACHINE, "Software\\Zyvo"},
+      {"Hkey_Local_Machine\\x", HKEY_LOCAL_MACHINE, "x"},
+      {"HKCR\\CLSID\\{0}", HKEY_CLASSES_ROOT, "CLSID\\{0}"},
+      {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, ""},
+      {"HKCR\\", HKEY_CLASSES_ROOT, ""},
+      {"HKCU\\Ünïcode", HKEY_CURRENT_USER, "Ünïcode"},
   };
   for (const Case& c : cases) {
     const auto path = zyvo::ParseRegistryPath(c.text);

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <regex>
 
-#include "child_process.h"
 #include "portal_program.h"
 #include "publish_fixture.h"
+#include "terminal_run.h"
 
 namespace mivora::publish::testing {
 namespace {
@@ -54,15 +54,13 @@ TEST_F(MivoraPublishTest, AnUploadShowsItsProgressAndAnotherProcessListsItsTags)
   StartPortal({"--upload-rate", "20000000"});
   ASSERT_EQ(Mivora({"signin", "--user", "demo", "--password-stdin", "--remember"}, "demo-password\n").exitCode, 0);
   const std::string file = Sample("Fifty megabytes.lpk", 50'000'000);
-  // The progress line is drawn only on a terminal: the upload runs in one.
-  const auto uploaded = RunProgram("script", {"-qec", zyvo::testing::ShellQuote(BuildProgram("mivora")) +
-                                                           " upload " + zyvo::testing::ShellQuote(file) +
-                                                           " --type layer-package --tags cli-roads,cli-rivers",
-                                              "/dev/null"});
-  EXPECT_EQ(uploaded.exitCode, 0) << uploaded.output;
-  EXPECT_TRUE(std::regex_search(uploaded.output, std::regex(R"(\[#+\.*\] \d+%  [\d.]+ MiB of 47\.7 MiB)")))
-      << uploaded.output;
-  EXPECT_TRUE(std::regex_search(uploaded.output, std::regex("item [0-9a-f]{32}"))) << uploaded.output;
+  // The progress line is drawn only on a terminal: the upload runs on one.
+  const zyvo::testing::TerminalRun uploaded = zyvo::testing::RunOnTerminal(
+      BuildProgram("mivora"), {"upload", file, "--type", "layer-package", "--tags", "cli-roads,cli-rivers"});
+  EXPECT_EQ(uploaded.exitCode, 0) << uploaded.screen;
+  EXPECT_TRUE(std::regex_search(uploaded.screen, std::regex(R"(\[#+\.*\] \d+%  [\d.]+ MiB of 47\.7 MiB)")))
+      << uploaded.screen;
+  EXPECT_TRUE(std::regex_search(uploaded.screen, std::regex("item [0-9a-f]{32}"))) << uploaded.screen;
 
   const auto tags = Mivora({"tags"});
   EXPECT_EQ(tags.exitCode, 0) << tags.output;
@@ -76,11 +74,11 @@ TEST_F(MivoraPublishTest, CtrlCCancelsAnUpload) {
   StartPortal({"--upload-rate", "2000000"});
   ASSERT_EQ(Mivora({"signin", "--user", "demo", "--password-stdin", "--remember"}, "demo-password\n").exitCode, 0);
   // Progress reports begin after 1.5 seconds; the interrupt comes after them.
-  EXPECT_EQ(zyvo::testing::InterruptAfter(
-                BuildProgram("mivora"),
-                {"upload", Sample("Interrupted.lpk", 20 << 20), "--type", "layer", "--tags", "never"},
-                std::chrono::milliseconds(2500)),
-            3);
+  const zyvo::testing::TerminalRun interrupted = zyvo::testing::RunOnTerminal(
+      BuildProgram("mivora"), {"upload", Sample("Interrupted.lpk", 20 << 20), "--type", "layer", "--tags", "never"},
+      std::chrono::milliseconds(2500));
+  EXPECT_EQ(interrupted.exitCode, 3) << interrupted.screen;
+  EXPECT_NE(interrupted.screen.find("  cancelled\r\n"), std::string::npos) << interrupted.screen;
   EXPECT_EQ(Mivora({"tags"}).output, "") << "no item was made";
 }
 

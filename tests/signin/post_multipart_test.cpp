@@ -50,7 +50,7 @@ class PostMultipartTest : public PostFixture {
     return net::PostMultipartForm(net::MakeWebContext(), nullptr, u"upload agent", Utf8ToUtf16(url), referer,
                                   Utf8ToUtf16(file), writer, message, itemId);
   }
-  static int WriteBody(HINTERNET request, transfer::CWinInetCallback*, const std::u16string& boundary) {
+  static int WriteBody(HINTERNET request, progress::CWinInetCallback*, const std::u16string& boundary) {
     return WriteOnePart(request, boundary);
   }
 
@@ -111,7 +111,7 @@ TEST_F(PostMultipartTest, TheReplyDecidesAndGivesMessageAndItem) {
 
 TEST_F(PostMultipartTest, StopsBeforeSendingOrWithTheWritersResult) {
   Answer("{\"success\":true,\"id\":\"never read\",\"message\":\"never read\"}");
-  const net::MultipartBodyWriter cancels = [](HINTERNET, transfer::CWinInetCallback*, const std::u16string&) {
+  const net::MultipartBodyWriter cancels = [](HINTERNET, progress::CWinInetCallback*, const std::u16string&) {
     return 2;
   };
   const std::string folder = TempPath("");

@@ -11,10 +11,10 @@
 #include <iterator>
 #include <string>
 
+#include "credentials/sign_in_key.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
 #include "runtime/utf.h"
-#include "signin/sign_in_key.h"
 #include "temp_profile.h"
 
 namespace mivora::signin::testing {
@@ -27,7 +27,7 @@ class SignInFixture : public ::testing::Test {
     ASSERT_EQ(registered.exitCode, 0) << registered.output;
   }
 
-  zyvo::RegKey Key() { return zyvo::RegKey::Create(HKEY_CURRENT_USER, kSignInKey); }
+  zyvo::RegKey Key() { return zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey); }
 
   // Whether any file of the profile holds text, as UTF-8 or as UTF-16.
   bool ProfileFilesHold(const std::u16string& text) const {

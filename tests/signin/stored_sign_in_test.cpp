@@ -1,8 +1,8 @@
 // The sign-in key: the remembered name, password and automatic sign-in, the
 // token cache with fields that hold the separator, the token lifetime, and
 // that no secret reaches a hive file in the clear.
-#include "signin/cache_fields.h"
-#include "signin/credential_protection.h"
+#include "credentials/cache_fields.h"
+#include "credentials/credential_protection.h"
 #include "signin/stored_sign_in.h"
 #include "signin/token_cache.h"
 #include "signin_fixture.h"
@@ -22,13 +22,13 @@ TEST(CacheFields, EveryFieldComesBackAsItWent) {
       {kTrickyPassword, u"trailing\\", u"", u"x", u""},
   };
   for (const auto& fields : cases) {
-    const std::u16string joined = JoinCacheFields(fields);
-    EXPECT_EQ(SplitCacheFields(joined, fields.size()), fields) << zyvo::Utf16ToUtf8(joined);
+    const std::u16string joined = credentials::JoinCacheFields(fields);
+    EXPECT_EQ(credentials::SplitCacheFields(joined, fields.size()), fields) << zyvo::Utf16ToUtf8(joined);
   }
-  EXPECT_EQ(JoinCacheFields({u"a|b", u"c\\d"}), u"a\\|b|c\\\\d");
-  EXPECT_EQ(SplitCacheFields(u"a|b|c|d", 2), (std::vector<std::u16string>{u"a", u"b|c|d"}))
+  EXPECT_EQ(credentials::JoinCacheFields({u"a|b", u"c\\d"}), u"a\\|b|c\\\\d");
+  EXPECT_EQ(credentials::SplitCacheFields(u"a|b|c|d", 2), (std::vector<std::u16string>{u"a", u"b|c|d"}))
       << "text past the last field stays in it";
-  EXPECT_EQ(SplitCacheFields(u"end\\", 5), std::vector<std::u16string>{u"end\\"});
+  EXPECT_EQ(credentials::SplitCacheFields(u"end\\", 5), std::vector<std::u16string>{u"end\\"});
 }
 
 class StoredSignInTest : public SignInFixture {};
@@ -48,7 +48,7 @@ TEST_F(StoredSignInTest, SavedSettingsLoadBackAsTheFlagsSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(zyvo::Utf16ToUtf8(c.saved.userName + u"/" + c.saved.password));
-    Key().WriteString(kUsernameValue, u"someone before");
+    Key().WriteString(credentials::kUsernameValue, u"someone before");
     SaveStoredSignIn(kKey, c.saved);
     const StoredSignIn loaded = LoadStoredSignIn(kKey);
     EXPECT_EQ(loaded.userName, c.loaded.userName);
@@ -56,15 +56,15 @@ TEST_F(StoredSignInTest, SavedSettingsLoadBackAsTheFlagsSay) {
     EXPECT_EQ(loaded.rememberName, c.loaded.rememberName);
     EXPECT_EQ(loaded.rememberPassword, c.loaded.rememberPassword);
     EXPECT_EQ(loaded.automatic, c.loaded.automatic);
-    EXPECT_EQ(Key().ReadDword(kAutoSignValue), c.saved.automatic ? 1u : 0u);
-    EXPECT_EQ(Key().ReadString(kUsernameValue).has_value(), c.saved.rememberName)
+    EXPECT_EQ(Key().ReadDword(credentials::kAutoSignValue), c.saved.automatic ? 1u : 0u);
+    EXPECT_EQ(Key().ReadString(credentials::kUsernameValue).has_value(), c.saved.rememberName)
         << "a cleared remember name deletes the stored name";
   }
   SaveStoredSignIn(kKey, {u"ann", kTrickyPassword, true, true, true});
-  const auto stored = Key().ReadBinary(kPasswordValue);
+  const auto stored = Key().ReadBinary(credentials::kPasswordValue);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(UnprotectText(kKey, *stored), kTrickyPassword);
-  EXPECT_FALSE(UnprotectText(u"{another key}", *stored)) << "bound to the credential key";
+  EXPECT_EQ(credentials::UnprotectText(kKey, *stored), kTrickyPassword);
+  EXPECT_FALSE(credentials::UnprotectText(u"{another key}", *stored)) << "bound to the credential key";
   EXPECT_FALSE(ProfileFilesHold(kTrickyPassword));
 }
 
@@ -76,7 +76,7 @@ TEST_F(StoredSignInTest, AutomaticSignInNeedsAReadablePasswordAndExactlyOne) {
     bool automatic;
     std::u16string loadedPassword;
   };
-  const std::vector<BYTE> good = *ProtectText(kKey, u"pw");
+  const std::vector<BYTE> good = *credentials::ProtectText(kKey, u"pw");
   const Case cases[] = {
       {"no password value", std::nullopt, 1, false, u""},
       {"damaged password", std::vector<BYTE>(good.size(), 7), 1, false, u""},
@@ -86,10 +86,10 @@ TEST_F(StoredSignInTest, AutomaticSignInNeedsAReadablePasswordAndExactlyOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     zyvo::RegKey key = Key();
-    key.WriteString(kUsernameValue, u"bob");
-    key.DeleteValue(kPasswordValue);
-    if (c.password) key.WriteBinary(kPasswordValue, *c.password);
-    key.WriteDword(kAutoSignValue, c.autoSign);
+    key.WriteString(credentials::kUsernameValue, u"bob");
+    key.DeleteValue(credentials::kPasswordValue);
+    if (c.password) key.WriteBinary(credentials::kPasswordValue, *c.password);
+    key.WriteDword(credentials::kAutoSignValue, c.autoSign);
     const StoredSignIn loaded = LoadStoredSignIn(kKey);
     EXPECT_EQ(loaded.userName, u"bob") << "the name is returned whatever follows";
     EXPECT_EQ(loaded.password, c.loadedPassword);
@@ -119,7 +119,7 @@ TEST_F(StoredSignInTest, TokenCacheRoundTripsAndGoesWithTheToken) {
   };
   for (const Case& c : {Case{u"|||tok|", u"kept", 5}, Case{u"new|||tok|12x", u"new", 5},
                         Case{u"new|||tok|-3", u"new", -3}}) {
-    Key().WriteBinary(kCacheValue, *ProtectText(kKey, c.plain));
+    Key().WriteBinary(credentials::kCacheValue, *credentials::ProtectText(kKey, c.plain));
     TokenSession session{u"kept", u"", u"", u"", 5};
     LoadTokenCache(kKey, session);
     EXPECT_EQ(session.userName, c.userName);
@@ -127,20 +127,20 @@ TEST_F(StoredSignInTest, TokenCacheRoundTripsAndGoesWithTheToken) {
     EXPECT_EQ(session.expiration, c.expiration);
   }
 
-  Key().WriteBinary(kCacheValue, {1, 2, 3});
+  Key().WriteBinary(credentials::kCacheValue, {1, 2, 3});
   TokenSession untouched{u"a", u"", u"", u"", 0};
   LoadTokenCache(kKey, untouched);
   EXPECT_EQ(untouched.userName, u"a") << "a cache that cannot be unprotected gives nothing";
 
   SaveTokenCache(kKey, TokenSession{u"user", u"pw", u"ref", u"", 99});
-  EXPECT_FALSE(Key().ReadBinary(kCacheValue)) << "no token: no cache";
+  EXPECT_FALSE(Key().ReadBinary(credentials::kCacheValue)) << "no token: no cache";
 }
 
 TEST_F(StoredSignInTest, TokenTimeIsADwordOrSevenHundredTwenty) {
   EXPECT_EQ(TokenTimeMinutes(), 720u);
-  Key().WriteDword(kTokenTimeValue, 60);
+  Key().WriteDword(credentials::kTokenTimeValue, 60);
   EXPECT_EQ(TokenTimeMinutes(), 60u);
-  Key().WriteString(kTokenTimeValue, u"60");
+  Key().WriteString(credentials::kTokenTimeValue, u"60");
   EXPECT_EQ(TokenTimeMinutes(), 720u);
 }
 

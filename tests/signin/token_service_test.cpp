@@ -5,8 +5,8 @@
 #include <ctime>
 #include <regex>
 
+#include "credentials/credential_protection.h"
 #include "registry/reg_key.h"
-#include "signin/credential_protection.h"
 #include "signin/token_cache.h"
 #include "token_service_fixture.h"
 

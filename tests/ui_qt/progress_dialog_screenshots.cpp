@@ -6,16 +6,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
+#include "progress/progress_dialog.h"
 #include "qt_test_support.h"
 #include "resource_ids.h"
 #include "temp_profile.h"
-#include "transfer/progress_dialog.h"
 
 namespace zyvo::ui::testing {
 namespace {
 
-using mivora::transfer::CWinInetDlg;
+using mivora::progress::CWinInetDlg;
 
 constexpr LONG kTotal = 1'000'000;
 constexpr LONG kDone = 420'000;  // 42 %

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "frame/resource_module.h"
+#include "locale/resource_module.h"
 #include "qt_test_support.h"
 #include "resource_ids.h"
 #include "signin/sign_in_dialog.h"

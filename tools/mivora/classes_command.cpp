@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "install_layout.h"
 #include "runtime/utf.h"
 #include "zyvo/registry.h"

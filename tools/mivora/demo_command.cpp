@@ -8,8 +8,8 @@
 #include <random>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
 #include "portal/publishing_service.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "locale_functions.h"
 #include "runtime/utf.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "local_time.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/component.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "locale_functions.h"
 #include "runtime/utf.h"
 

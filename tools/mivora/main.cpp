@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 
 namespace {
 
@@ -31,6 +31,12 @@ const mivora::Command* Find(const std::string& name) {
   return nullptr;
 }
 
+int UnknownCommand(const std::string& name) {
+  std::cerr << "mivora: unknown command \"" << name << "\"\n\n";
+  PrintCommandList(std::cerr);
+  return mivora::kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,21 +46,17 @@ int main(int argc, char** argv) {
     return mivora::kExitUsage;
   }
   if (words[0] == "help" || words[0] == "--help") {
-    if (words.size() > 1) {
-      if (const mivora::Command* c = Find(words[1])) {
-        std::cout << c->usage;
-        return mivora::kExitOk;
-      }
+    if (words.size() == 1) {
+      PrintCommandList(std::cout);
+      return mivora::kExitOk;
     }
-    PrintCommandList(std::cout);
+    const mivora::Command* c = Find(words[1]);
+    if (!c) return UnknownCommand(words[1]);
+    std::cout << c->usage;
     return mivora::kExitOk;
   }
   const mivora::Command* command = Find(words[0]);
-  if (!command) {
-    std::cerr << "mivora: unknown command \"" << words[0] << "\"\n\n";
-    PrintCommandList(std::cerr);
-    return mivora::kExitUsage;
-  }
+  if (!command) return UnknownCommand(words[0]);
   words.erase(words.begin());
   try {
     return command->run(words);

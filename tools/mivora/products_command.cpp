@@ -4,11 +4,12 @@
 // registrations, as product installers do.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
 #include "zyvo/com_ptr.h"
@@ -18,11 +19,11 @@
 namespace mivora {
 namespace {
 
-// A product code as its registration key names it: decimal, 0 to 2147483647.
-std::u16string CodeKeyName(const std::string& word) {
-  const bool digits = !word.empty() && word.size() <= 10 && word.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits || std::stoll(word) > 0x7FFFFFFF) throw UsageError("CODE must be a number from 0 to 2147483647");
-  return zyvo::Utf8ToUtf16(std::to_string(std::stoll(word)));
+// A product code, read as a registration key name is.
+LONG ParseCode(const std::string& word) {
+  const std::optional<LONG> code = ProductCodeOfKeyName(zyvo::Utf8ToUtf16(word));
+  if (!code) throw UsageError("CODE must be a number from 0 to 2147483647");
+  return *code;
 }
 
 std::u16string VersionKeyName(const std::string& word) {
@@ -31,8 +32,18 @@ std::u16string VersionKeyName(const std::string& word) {
   return zyvo::Utf8ToUtf16(word);
 }
 
-std::u16string ProductKey(const std::u16string& code, const std::u16string& version) {
-  return std::u16string(kInstalledProductsKey) + u"\\" + code + u"\\" + version;
+std::u16string CodeKey(const std::u16string& codeName) {
+  return std::u16string(kInstalledProductsKey) + u"\\" + codeName;
+}
+
+// The keys of every registration of the code: the names under the products
+// key that read as its number, "7" and "007" alike, as the enumerator reads them.
+LONG CodeKeysOf(LONG code, std::vector<std::u16string>& keys) {
+  const zyvo::RegKey root = zyvo::RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string_view(kInstalledProductsKey));
+  if (!root) return root.error() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : root.error();
+  for (const std::u16string& name : root.SubkeyNames())
+    if (ProductCodeOfKeyName(name) == code) keys.push_back(CodeKey(name));
+  return root.error() == ERROR_NO_MORE_ITEMS ? ERROR_SUCCESS : root.error();
 }
 
 int List() {
@@ -55,31 +66,38 @@ int List() {
 }
 
 int Add(const Args& args) {
-  const std::u16string code = CodeKeyName(args.Positional(1, "CODE"));
+  const LONG code = ParseCode(args.Positional(1, "CODE"));
   const std::u16string version = VersionKeyName(args.Positional(2, "VERSION"));
   const std::string folder = std::filesystem::absolute(args.Positional(3, "FOLDER")).lexically_normal().string();
-  zyvo::RegKey key = zyvo::RegKey::Create(HKEY_LOCAL_MACHINE, ProductKey(code, version));
+  const std::u16string codeKey = CodeKey(zyvo::Utf8ToUtf16(std::to_string(code)));
+  zyvo::RegKey key = zyvo::RegKey::Create(HKEY_LOCAL_MACHINE, codeKey + u"\\" + version);
   const LONG error = key ? key.WriteString(kInstallDirValue, zyvo::Utf8ToUtf16(folder)) : key.error();
   if (error != ERROR_SUCCESS) return ReportFailure("registering the product", HRESULT_FROM_WIN32(error));
-  std::cout << "added " << zyvo::Utf16ToUtf8(code) << " " << args.Positional(2, "VERSION") << " in " << folder << "\n";
+  std::cout << "added " << code << " " << args.Positional(2, "VERSION") << " in " << folder << "\n";
   return kExitOk;
 }
 
 int Remove(const Args& args) {
-  const std::u16string code = CodeKeyName(args.Positional(1, "CODE"));
+  const LONG code = ParseCode(args.Positional(1, "CODE"));
   const std::u16string version = VersionKeyName(args.Positional(2, "VERSION"));
-  const std::u16string codeKey = std::u16string(kInstalledProductsKey) + u"\\" + code;
-  const LONG error = RegDeleteTree(HKEY_LOCAL_MACHINE, ProductKey(code, version).c_str());
-  if (error == ERROR_FILE_NOT_FOUND) {
-    std::cerr << "mivora: product " << zyvo::Utf16ToUtf8(code) << " " << args.Positional(2, "VERSION")
-              << " is not registered\n";
+  std::vector<std::u16string> codeKeys;
+  LONG error = CodeKeysOf(code, codeKeys);
+  if (error != ERROR_SUCCESS) return ReportFailure("removing the product", HRESULT_FROM_WIN32(error));
+  bool removed = false;
+  for (const std::u16string& codeKey : codeKeys) {
+    error = RegDeleteTree(HKEY_LOCAL_MACHINE, (codeKey + u"\\" + version).c_str());
+    if (error == ERROR_FILE_NOT_FOUND) continue;
+    if (error != ERROR_SUCCESS) return ReportFailure("removing the product", HRESULT_FROM_WIN32(error));
+    removed = true;
+    // The code's key goes with its last version.
+    const zyvo::RegKey remaining = zyvo::RegKey::Open(HKEY_LOCAL_MACHINE, codeKey);
+    if (remaining && remaining.SubkeyNames().empty()) RegDeleteKey(HKEY_LOCAL_MACHINE, codeKey.c_str());
+  }
+  if (!removed) {
+    std::cerr << "mivora: product " << code << " " << args.Positional(2, "VERSION") << " is not registered\n";
     return kExitFailed;
   }
-  if (error != ERROR_SUCCESS) return ReportFailure("removing the product", HRESULT_FROM_WIN32(error));
-  // The code's key goes with its last version.
-  const zyvo::RegKey remaining = zyvo::RegKey::Open(HKEY_LOCAL_MACHINE, codeKey);
-  if (remaining && remaining.SubkeyNames().empty()) RegDeleteKey(HKEY_LOCAL_MACHINE, codeKey.c_str());
-  std::cout << "removed " << zyvo::Utf16ToUtf8(code) << " " << args.Positional(2, "VERSION") << "\n";
+  std::cout << "removed " << code << " " << args.Positional(2, "VERSION") << "\n";
   return kExitOk;
 }
 

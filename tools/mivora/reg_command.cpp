@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "registry/reg_key.h"
 #include "registry/reg_path.h"
 #include "runtime/utf.h"
@@ -44,8 +45,10 @@ zyvo::RegistryPath ParseKey(const std::string& text) {
   return *path;
 }
 
-std::u16string ValueName(const std::string& text) {
-  return text == kDefaultName ? std::u16string() : zyvo::Utf8ToUtf16(text);
+// Nothing for a name that is not UTF-8: it would meet every other such name.
+std::optional<std::u16string> ValueName(const std::string& text) {
+  if (text == kDefaultName) return std::u16string();
+  return zyvo::Utf8ToUtf16Exactly(text);
 }
 
 int Failed(const std::string& what, LONG error) { return ReportFailure(what, HRESULT_FROM_WIN32(error)); }
@@ -174,8 +177,11 @@ int Query(const Args& args) {
   if (!key) return Failed("opening key " + keyText, key.error());
   if (args.positional().size() == 3) {
     const std::string& name = args.positional()[2];
-    const auto value = key.Read(ValueName(name));
-    if (!value) return Failed("reading value " + name + " of " + keyText, key.error());
+    const std::string what = "reading value " + name + " of " + keyText;
+    const auto valueName = ValueName(name);
+    if (!valueName) return Failed(what, ERROR_INVALID_PARAMETER);
+    const auto value = key.Read(*valueName);
+    if (!value) return Failed(what, key.error());
     PrintValue(*value);
     return kExitOk;
   }
@@ -192,10 +198,12 @@ int Set(const Args& args) {
   const std::string& name = args.Positional(2, "NAME");
   const DWORD type = ParseType(args.Positional(3, "TYPE"));
   const std::vector<BYTE> data = ParseData(type, args.Positional(4, "DATA"));
+  const std::string what = "writing value " + name + " of " + keyText;
+  const auto valueName = ValueName(name);
+  if (!valueName) return Failed(what, ERROR_INVALID_PARAMETER);
   zyvo::RegKey key = zyvo::RegKey::Create(path.root, path.subKey, KEY_WRITE);
   if (!key) return Failed("creating key " + keyText, key.error());
-  if (key.Write(ValueName(name), type, data) != ERROR_SUCCESS)
-    return Failed("writing value " + name + " of " + keyText, key.error());
+  if (key.Write(*valueName, type, data) != ERROR_SUCCESS) return Failed(what, key.error());
   return kExitOk;
 }
 
@@ -205,14 +213,17 @@ int Delete(const Args& args) {
   const zyvo::RegistryPath path = ParseKey(keyText);
   if (args.positional().size() == 3) {
     const std::string& name = args.positional()[2];
+    const std::string what = "deleting value " + name + " of " + keyText;
+    const auto valueName = ValueName(name);
+    if (!valueName) return Failed(what, ERROR_INVALID_PARAMETER);
     zyvo::RegKey key = zyvo::RegKey::Open(path.root, path.subKey, KEY_SET_VALUE);
     if (!key) return Failed("opening key " + keyText, key.error());
-    if (key.DeleteValue(ValueName(name)) != ERROR_SUCCESS)
-      return Failed("deleting value " + name + " of " + keyText, key.error());
+    if (key.DeleteValue(*valueName) != ERROR_SUCCESS) return Failed(what, key.error());
     return kExitOk;
   }
   if (path.subKey.empty()) throw UsageError("a root key cannot be deleted");
-  const LONG error = RegDeleteTree(path.root, path.subKey.c_str());
+  const auto subKey = zyvo::Utf8ToUtf16Exactly(path.subKey);
+  const LONG error = subKey ? RegDeleteTree(path.root, subKey->c_str()) : ERROR_INVALID_PARAMETER;
   return error == ERROR_SUCCESS ? kExitOk : Failed("deleting key " + keyText, error);
 }
 

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "install_layout.h"
 #include "register_libraries.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ZYVOLocale.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "install_layout.h"
 #include "resources/resources.h"
 #include "runtime/utf.h"

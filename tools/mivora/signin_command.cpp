@@ -1,10 +1,11 @@
 // mivora signin, signout and token: the portal session of the token service.
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "local_time.h"
 #include "portal_credentials.h"
 
@@ -44,6 +45,29 @@ int ReportSignIn(HRESULT hr, const zyvo::Bstr& message, const std::string& user,
   return kExitOk;
 }
 
+// A later command knows only what the registry kept, and a fresh token
+// service reads just that back. The token service keeps the session (and the
+// automatic sign-in asked for) without reporting a failure, for instance when
+// the credential protector cannot use its key; the user hears of it here.
+void ReportWhatWasNotKept(const std::optional<std::string>& automaticUser) {
+  zyvo::ComPtr<INuboSignOn> fresh;
+  if (FAILED(CreateSignOn(fresh))) return;
+  zyvo::Bstr token, referer;
+  LONG expiration = 0;
+  if (fresh->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration) != S_OK)
+    std::cerr << "mivora: signed in, but the sign-in could not be remembered for later commands\n";
+  if (!automaticUser) return;
+  zyvo::ComPtr<INuboSignOnAdmin> admin;
+  zyvo::Bstr user, password;
+  VARIANT_BOOL rememberName = VARIANT_FALSE, rememberPassword = VARIANT_FALSE, automatic = VARIANT_FALSE;
+  const bool stored =
+      SUCCEEDED(fresh->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))) &&
+      admin->GetStoredSignIn(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut(), &rememberName,
+                             &rememberPassword, &automatic) == S_OK &&
+      automatic == VARIANT_TRUE && rememberPassword == VARIANT_TRUE && user.Utf8() == *automaticUser;
+  if (!stored) std::cerr << "mivora: the automatic sign-in could not be stored\n";
+}
+
 int RunSignIn(const std::vector<std::string>& words) {
   const Args args(words, {"user"}, {"password-stdin", "remember"});
   args.ExpectPositional(0, 0);
@@ -57,7 +81,9 @@ int RunSignIn(const std::vector<std::string>& words) {
   LONG expiration = 0;
   if (!credentials.given) {
     hr = signOn->GetToken(0, zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration, message.InOut());
-    return ReportSignIn(hr, message, SUCCEEDED(hr) ? SignedInUser(signOn.Get()) : "", expiration);
+    const int exitCode = ReportSignIn(hr, message, SUCCEEDED(hr) ? SignedInUser(signOn.Get()) : "", expiration);
+    if (hr == S_OK) ReportWhatWasNotKept(std::nullopt);
+    return exitCode;
   }
   const zyvo::Bstr user(credentials.user), password(credentials.password);
   hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, user.Get(), password.Get(),
@@ -68,7 +94,10 @@ int RunSignIn(const std::vector<std::string>& words) {
       admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, user.Get(), password.Get(), VARIANT_TRUE, VARIANT_TRUE,
                              VARIANT_TRUE);
   }
-  return ReportSignIn(hr, message, credentials.user, expiration);
+  const int exitCode = ReportSignIn(hr, message, credentials.user, expiration);
+  if (hr == S_OK)
+    ReportWhatWasNotKept(args.Flag("remember") ? std::optional<std::string>(credentials.user) : std::nullopt);
+  return exitCode;
 }
 
 int RunSignOut(const std::vector<std::string>& words) {

@@ -56,7 +56,8 @@ HRESULT TerminalProgress::Start(BSTR, BSTR, LONG lBytes) {
 }
 
 HRESULT TerminalProgress::Update(LONG done, LONG secondsToGo, LONG bytesPerSecond, VARIANT_BOOL* bContinue) {
-  if (bContinue) *bContinue = interrupted ? VARIANT_FALSE : VARIANT_TRUE;
+  if (interrupted) cancelled_ = true;
+  if (bContinue) *bContinue = cancelled_ ? VARIANT_FALSE : VARIANT_TRUE;
   std::string line;
   if (total_ > 0) {
     const double fraction = static_cast<double>(done) / total_;
@@ -73,7 +74,9 @@ HRESULT TerminalProgress::Update(LONG done, LONG secondsToGo, LONG bytesPerSecon
 
 HRESULT TerminalProgress::Finish(VARIANT_BOOL bSuccess) {
   if (bSuccess == VARIANT_TRUE && total_ > 0) Draw(Bar(1) + " 100%  " + Amount(total_) + " of " + Amount(total_));
-  if (drawing_ && lastWidth_) std::fputs(bSuccess == VARIANT_TRUE ? "\n" : "  cancelled\n", stderr);
+  if (drawing_ && lastWidth_) {
+    std::fputs(bSuccess == VARIANT_TRUE ? "\n" : cancelled_ ? "  cancelled\n" : "  failed\n", stderr);
+  }
   return S_OK;
 }
 

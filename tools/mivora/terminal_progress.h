@@ -32,6 +32,9 @@ class TerminalProgress final : public IDownloadCallback, public IUploadCallback 
   void Draw(const std::string& line);
 
   bool drawing_;
+  // Ctrl-C came and the transfer was asked to stop: an unsuccessful end is
+  // then a cancellation, otherwise a failure.
+  bool cancelled_ = false;
   LONG total_ = -1;
   std::size_t lastWidth_ = 0;
 };

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 #include "library_objects.h"
 #include "portal_credentials.h"
 #include "terminal_progress.h"

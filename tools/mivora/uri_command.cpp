@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "MivoraFileHelper.h"
-#include "cli.h"
 #include "commands.h"
+#include "common/cli.h"
 
 namespace mivora {
 namespace {

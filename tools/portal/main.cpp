@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "mivora/cli.h"
+#include "common/cli.h"
 #include "portal/file_output.h"
 #include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"

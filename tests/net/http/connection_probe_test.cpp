@@ -1,6 +1,6 @@
 // The proxy test and the URL test, through the ConnectionTest class.
 #include "MivoraFileHelper.h"
-#include "frame/class_table.h"
+#include "conntest/connection_test.h"
 #include "http_fixture.h"
 
 namespace mivora::net::testing {
@@ -10,7 +10,7 @@ class ConnectionProbeTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    ASSERT_EQ(frame::CreateConnectionTest(nullptr, IID_IConnectionTest, reinterpret_cast<void**>(tester.GetAddressOf())),
+    ASSERT_EQ(conntest::CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest, reinterpret_cast<void**>(tester.GetAddressOf())),
               S_OK);
   }
   zyvo::ComPtr<IConnectionTest> tester;

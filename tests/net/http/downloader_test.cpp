@@ -4,9 +4,10 @@
 
 #include "MivoraFileHelper.h"
 #include "clock/test_clock.h"
-#include "frame/class_table.h"
 #include "http_fixture.h"
 #include "resource_ids.h"
+#include "transfer/download_dialog.h"
+#include "transfer/downloader.h"
 
 namespace mivora::net::testing {
 namespace {
@@ -46,7 +47,7 @@ class DownloaderTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    ASSERT_EQ(frame::CreateDownloader(nullptr, IID_IDownloader, reinterpret_cast<void**>(downloader.GetAddressOf())),
+    ASSERT_EQ(transfer::CDownloader::CreateInstance(nullptr, IID_IDownloader, reinterpret_cast<void**>(downloader.GetAddressOf())),
               S_OK);
   }
   HRESULT Download(IDownloadCallback* callback, const std::string& url, LONG* time, const std::string& label = "",
@@ -117,7 +118,7 @@ TEST_F(DownloaderTest, DialogCallbackShowsItsLabelFromTheNextStartOn) {
   clock.AdvanceOnEachReading(20ms);
   const std::string url = Serve("labelled.bin", 150 * 1023);
   ComPtr<IDownloadCallback> dialog;
-  ASSERT_EQ(frame::CreateDownloadDialog(nullptr, IID_IDownloadCallback, reinterpret_cast<void**>(dialog.GetAddressOf())),
+  ASSERT_EQ(transfer::CDownloadDialog::CreateInstance(nullptr, IID_IDownloadCallback, reinterpret_cast<void**>(dialog.GetAddressOf())),
             S_OK);
   ComPtr<IDownloadDialog> label;
   ASSERT_EQ(dialog->QueryInterface(IID_IDownloadDialog, reinterpret_cast<void**>(label.GetAddressOf())), S_OK);

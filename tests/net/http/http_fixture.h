@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "portal/portal_emulator.h"
+#include "progress/progress_sink.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
-#include "transfer/progress_sink.h"
 #include "ui/scripted_session.h"
 
 namespace mivora::net::testing {
 
 // Records the sink's calls in order.
-class RecordingSink final : public transfer::CWinInetCallback {
+class RecordingSink final : public progress::CWinInetCallback {
  public:
   RecordingSink()
-      : CWinInetCallback(transfer::TransferAnimation::Download, transfer::FlagLocksOf<RecordingSink>()) {}
+      : CWinInetCallback(progress::TransferAnimation::Download, progress::FlagLocksOf<RecordingSink>()) {}
   void Reset() {
     calls.clear();
     updates = 0;

@@ -2,17 +2,20 @@
 // against the emulator, the library registered in the throw-away profile.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
-#include "child_process.h"
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
+#include "terminal_run.h"
 
 namespace mivora::net::testing {
 namespace {
 
 using zyvo::testing::BuildProgram;
+using zyvo::testing::RunOnTerminal;
 using zyvo::testing::RunProgram;
+using zyvo::testing::TerminalRun;
 
 class MivoraDownloadTest : public HttpFixture {
  protected:
@@ -37,16 +40,33 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
   EXPECT_EQ(RunProgram(BuildProgram("mivora"), {"download", url, Target(), "--size", "lots"}).exitCode, 2);
 }
 
-TEST_F(MivoraDownloadTest, InterruptCancelsAndLeavesThePartialFile) {
-  const std::string url = Serve("slow.bin", 20 << 20) + "?fault_rate=1000000";
-  // Progress reports begin after 1.5 seconds; the interrupt comes after them.
-  EXPECT_EQ(zyvo::testing::InterruptAfter(BuildProgram("mivora"), {"download", url, Target()},
-                                          std::chrono::milliseconds(2500)),
-            3);
-  const auto written = std::filesystem::file_size(Target());
-  EXPECT_GT(written, 0u);
-  EXPECT_LT(written, 20u << 20);
-  EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written));
+// Progress reports begin after 1.5 seconds; the cut and the interrupt come
+// after them. Either way the part received stays.
+TEST_F(MivoraDownloadTest, ProgressLineEndsAsTheTransferEndedAndThePartStays) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::optional<std::chrono::milliseconds> interruptAfter;
+    int exitCode;
+    const char* lineEnd;
+    const char* notShown;
+  };
+  const Case cases[] = {
+      {"connection cut", "?fault_rate=1000000&fault_cut=2500000", std::nullopt, 1, "  failed\r\n", "cancelled"},
+      {"Ctrl-C", "?fault_rate=1000000", std::chrono::milliseconds(2500), 3, "  cancelled\r\n", "failed"},
+  };
+  const std::string url = Serve("slow.bin", 20 << 20);
+  for (const Case& c : cases) {
+    const TerminalRun run = RunOnTerminal(BuildProgram("mivora"), {"download", url + c.faults, Target()}, c.interruptAfter);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.screen;
+    EXPECT_NE(run.screen.find("% "), std::string::npos) << c.what << ": no progress line\n" << run.screen;
+    EXPECT_NE(run.screen.find(c.lineEnd), std::string::npos) << c.what << "\n" << run.screen;
+    EXPECT_EQ(run.screen.find(c.notShown), std::string::npos) << c.what << "\n" << run.screen;
+    const auto written = std::filesystem::file_size(Target());
+    EXPECT_GT(written, 0u) << c.what;
+    EXPECT_LT(written, 20u << 20) << c.what;
+    EXPECT_EQ(Contents(Target()), served["slow.bin"].substr(0, written)) << c.what;
+  }
 }
 
 TEST_F(MivoraDownloadTest, UriShowsTheListsAddresses) {

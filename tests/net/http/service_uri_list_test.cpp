@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "MivoraFileHelper.h"
-#include "frame/class_table.h"
 #include "http_fixture.h"
 #include "net/service_uri_list.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
+#include "signin/nubo_sign_on.h"
 
 namespace mivora::net::testing {
 namespace {
@@ -88,7 +88,7 @@ TEST_F(ServiceUriListTest, SlotsAndKindsOutsideTheTableGiveNothing) {
   EXPECT_EQ(uri, u"untouched");
 
   zyvo::ComPtr<INuboSignOn> signOn;
-  ASSERT_EQ(frame::CreateNuboSignOn(nullptr, IID_INuboSignOn, reinterpret_cast<void**>(signOn.GetAddressOf())), S_OK);
+  ASSERT_EQ(signin::CNuboSignOn::CreateInstance(nullptr, IID_INuboSignOn, reinterpret_cast<void**>(signOn.GetAddressOf())), S_OK);
   zyvo::Bstr unknown(u"old");
   EXPECT_EQ(signOn->GetURI(static_cast<zyvoMivoraOnlineUri>(99), unknown.InOut()), S_OK);
   EXPECT_TRUE(unknown.View().empty());
