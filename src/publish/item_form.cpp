@@ -89,7 +89,8 @@ std::string ThumbnailPart(std::u16string_view thumbnailPath, std::u16string_view
 }
 
 std::string TailPart(const ItemUploadForm& form, std::u16string_view boundary) {
-  return Field(boundary, "url", kPlaceholderServiceUrl) + Field(boundary, "title", Utf8(FileNamesOf(form.filePath).baseName)) +
+  return Field(boundary, "url", kPlaceholderServiceUrl) +
+         Field(boundary, "title", Utf8(FileNamesOf(form.filePath).baseName)) +
          Field(boundary, "tags", Utf8(form.tags)) + "\r\n" + Delimiter(boundary) + "--\r\n";
 }
 

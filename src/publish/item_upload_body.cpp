@@ -84,7 +84,8 @@ template <class GoOn>
 Streamed StreamFile(HINTERNET request, zyvo::files::FileReader& file, const GoOn& goOn) {
   std::vector<char> piece(kPieceBytes);
   for (std::uint64_t left = file.Size(); left > 0;) {
-    const std::int64_t read = file.Read(piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kPieceBytes)));
+    const std::int64_t read =
+        file.Read(piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kPieceBytes)));
     if (read <= 0) break;
     const auto bytes = static_cast<std::uint64_t>(read);
     if (!Write(request, piece.data(), bytes)) return Streamed::WriteFailed;

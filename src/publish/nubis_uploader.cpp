@@ -108,7 +108,8 @@ HRESULT CNubisUploader::GetUserTags(BSTR bsUser, BSTR bsPassword, IStringList** 
   if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/tags", "tok", reply); hr != S_OK || !reply) return hr;
 
   zyvo::ComPtr<IStringList> tags;
-  if (const HRESULT hr = frame::CStringList::CreateInstance(nullptr, IID_IStringList, reinterpret_cast<void**>(tags.GetAddressOf()));
+  if (const HRESULT hr =
+          frame::CStringList::CreateInstance(nullptr, IID_IStringList, reinterpret_cast<void**>(tags.GetAddressOf()));
       FAILED(hr))
     return hr;
   for (const std::u16string& tag : ScanUserTags(*reply)) {
@@ -125,13 +126,14 @@ HRESULT CNubisUploader::GetUserGroups(BSTR bsUser, BSTR bsPassword, IObjectDicti
   if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "grp", reply); hr != S_OK || !reply) return hr;
 
   zyvo::ComPtr<IObjectDictionary> groups;
-  if (const HRESULT hr =
-          frame::CObjectDictionary::CreateInstance(nullptr, IID_IObjectDictionary, reinterpret_cast<void**>(groups.GetAddressOf()));
+  if (const HRESULT hr = frame::CObjectDictionary::CreateInstance(nullptr, IID_IObjectDictionary,
+                                                                  reinterpret_cast<void**>(groups.GetAddressOf()));
       FAILED(hr))
     return hr;
   for (const PortalGroup& group : ScanUserGroups(*reply)) {
     zyvo::ComPtr<INubisGroupInfo> info;
-    HRESULT hr = frame::CNubisGroupInfo::CreateInstance(nullptr, IID_INubisGroupInfo, reinterpret_cast<void**>(info.GetAddressOf()));
+    HRESULT hr = frame::CNubisGroupInfo::CreateInstance(nullptr, IID_INubisGroupInfo,
+                                                        reinterpret_cast<void**>(info.GetAddressOf()));
     const zyvo::Bstr id(group.id);
     if (SUCCEEDED(hr)) hr = info->put_ID(id.Get());
     if (SUCCEEDED(hr)) hr = info->put_Name(zyvo::Bstr(group.title).Get());

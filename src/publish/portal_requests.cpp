@@ -45,7 +45,8 @@ PortalReply Exchange(const char* filePrefix, const std::function<bool(const std:
   if (!in.IsOpen()) return reply;
   std::string bytes;
   char piece[kReadBytes];
-  for (std::int64_t read; (read = in.Read(piece, sizeof piece)) > 0;) bytes.append(piece, static_cast<std::size_t>(read));
+  for (std::int64_t read; (read = in.Read(piece, sizeof piece)) > 0;)
+    bytes.append(piece, static_cast<std::size_t>(read));
   reply.text = std::u16string(net::TrimWhiteSpace(zyvo::Utf8ToUtf16(bytes)));
   reply.status = PortalReply::Read;
   return reply;

@@ -35,8 +35,7 @@ HRESULT SignInToPortal(std::u16string_view user, std::u16string_view password, P
 
   // The name the token was issued to; the password that comes with it is not wanted.
   zyvo::ComPtr<INuboSignOnAdmin> admin;
-  hr = signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()));
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr = signOn.As(&admin))) return hr;
   zyvo::Bstr signedInUser, unused;
   hr = admin->GetSignedInUser(zyvoNuboTokenOptionNubo, signedInUser.InOut(), unused.InOut());
   if (FAILED(hr)) return hr;

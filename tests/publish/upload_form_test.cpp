@@ -14,7 +14,8 @@ namespace {
 std::string WithBoundaryPlaceholder(const zyvo::portal::RecordedRequest& request) {
   std::smatch match;
   const std::string type = request.Header("Content-Type");
-  EXPECT_TRUE(std::regex_match(type, match, std::regex("multipart/form-data; Charset=UTF-8; boundary=(\\{[-0-9A-F]+\\})")))
+  EXPECT_TRUE(
+      std::regex_match(type, match, std::regex("multipart/form-data; Charset=UTF-8; boundary=(\\{[-0-9A-F]+\\})")))
       << type;
   std::string body = request.body;
   for (std::size_t at = 0; !match[1].str().empty() && (at = body.find(match[1].str(), at)) != std::string::npos;)
@@ -70,7 +71,8 @@ TEST_F(UploadFormTest, WholeBodyIsTheFormByteForByteUnderACommaDecimalLocale) {
   a.xMin = -180, a.yMin = -90, a.xMax = 180, a.yMax = 90.5;
   const UploadAnswer answer = Upload(a);
   ASSERT_EQ(answer.hr, S_OK) << answer.message;
-  EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "de_DE.UTF-8") << "the process's locale is left as it was";
+  EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "de_DE.UTF-8")
+      << "the process's locale is left as it was";
 
   const auto posts = AddItemRequests();
   ASSERT_EQ(posts.size(), 1u);
@@ -135,8 +137,7 @@ TEST_F(UploadFormTest, NamesComeFromTheFilesPath) {
       {"two  spaces .mpk", "two__spaces_", "two  spaces ", "two  spaces .mpk"},
       {"archive.tar.gz", "archive.tar", "archive.tar", "archive.tar.gz"},
       {"no extension", "no_extension", "no extension", "no extension"},
-      {"\xC3\x9C" "bersicht 'S\xC3\xBC" "d'.lyr", "\xC3\x9C" "bersicht_'S\xC3\xBC" "d'", "\xC3\x9C" "bersicht 'S\xC3\xBC" "d'",
-       "\xC3\x9C" "bersicht 'S\xC3\xBC" "d'.lyr"},
+      {"Übersicht 'Süd'.lyr", "Übersicht_'Süd'", "Übersicht 'Süd'", "Übersicht 'Süd'.lyr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

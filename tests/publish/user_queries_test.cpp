@@ -36,7 +36,8 @@ class UserQueriesTest : public PublishFixture {
 
   std::vector<std::string> Tags(const Account& account, HRESULT expected = S_OK) {
     IStringList* raw = reinterpret_cast<IStringList*>(1);
-    EXPECT_EQ(uploader->GetUserTags(zyvo::Bstr(account.user).Get(), zyvo::Bstr(account.password).Get(), &raw), expected);
+    EXPECT_EQ(uploader->GetUserTags(zyvo::Bstr(account.user).Get(), zyvo::Bstr(account.password).Get(), &raw),
+              expected);
     zyvo::ComPtr<IStringList> tags;
     tags.Attach(raw);
     std::vector<std::string> texts;
@@ -65,7 +66,7 @@ class UserQueriesTest : public PublishFixture {
       zyvo::ComPtr<INubisGroupInfo> group;
       zyvo::Bstr id, name;
       EXPECT_EQ(groups->get_Item(*zyvo::Variant(i).Get(), entry.GetAddressOf()), S_OK);
-      EXPECT_EQ(entry->QueryInterface(IID_INubisGroupInfo, reinterpret_cast<void**>(group.GetAddressOf())), S_OK);
+      EXPECT_EQ(entry.As(&group), S_OK);
       group->get_ID(id.Out());
       group->get_Name(name.Out());
       // The dictionary's key is the identifier.
@@ -170,7 +171,8 @@ TEST_F(UserQueriesTest, GroupsAreTheUsersAndFoundByTheirLayout) {
   };
   const Case cases[] = {
       {R"({"username" : "odd"})", {}},
-      {R"({"groups" : [{"id" : "b","title" : "Bees","isOrganization" : false}, {"id" : "a","title" : "Ants","isOrganization" : true}]})",
+      {R"({"groups" : [{"id" : "b","title" : "Bees","isOrganization" : false}, )"
+       R"({"id" : "a","title" : "Ants","isOrganization" : true}]})",
        {"a=Ants", "b=Bees"}},
       // An identifier without a title after it ends the scan.
       {R"({"groups" : [{"id" : "g1","title" : "One","isOrganization" : false}, {"id" : "g2"}]})", {"g1=One"}},
@@ -178,7 +180,8 @@ TEST_F(UserQueriesTest, GroupsAreTheUsersAndFoundByTheirLayout) {
       {R"({"groups" : [{"id" : "g1","title" : "One","isOrganization" : false}, {"id" : "g2","title" : "Two"}]})",
        {"g1=One"}},
       // Empty identifiers are left out of their list, and the lists pair by position.
-      {R"({"groups" : [{"id" : "","title" : "Nameless","isOrganization" : false}, {"id" : "g3","title" : "Three","isOrganization" : false}]})",
+      {R"({"groups" : [{"id" : "","title" : "Nameless","isOrganization" : false}, )"
+       R"({"id" : "g3","title" : "Three","isOrganization" : false}]})",
        {"g3=Nameless"}},
   };
   for (const Case& c : cases) {

@@ -76,9 +76,7 @@ int RunGroups(const std::vector<std::string>& words) {
     zyvo::ComPtr<IUnknown> entry;
     zyvo::ComPtr<INubisGroupInfo> group;
     zyvo::Bstr id, name;
-    if (FAILED(groups->get_Item(*zyvo::Variant(i).Get(), entry.GetAddressOf())) ||
-        FAILED(entry->QueryInterface(IID_INubisGroupInfo, reinterpret_cast<void**>(group.GetAddressOf()))))
-      continue;
+    if (FAILED(groups->get_Item(*zyvo::Variant(i).Get(), entry.GetAddressOf())) || FAILED(entry.As(&group))) continue;
     group->get_ID(id.Out());
     group->get_Name(name.Out());
     std::cout << id.Utf8() << "\t" << name.Utf8() << "\n";
