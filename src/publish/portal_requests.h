@@ -12,7 +12,9 @@
 namespace mivora::publish {
 
 // The base address (the service list's Base entry) followed by path; nothing
-// is escaped.
+// is escaped. The addresses carry the token, so a plain http:// base address
+// whose host is not this machine's ("localhost", 127.x.y.z, [::1]) is used
+// with https:// instead.
 std::u16string PortalAddress(std::u16string_view path);
 
 struct PortalReply {

@@ -33,6 +33,20 @@ class MivoraPublishTest : public ::testing::Test {
                   .exitCode,
               0);
   }
+  // Points the profile at a copy of the emulator's list with another base address.
+  void UseListWithBase(const std::string& base) {
+    std::ifstream in(lines["urilist"]);
+    std::string list(std::istreambuf_iterator<char>(in), {});
+    const std::size_t start = list.find("<Base>"), end = list.find("</Base>");
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << list;
+    list.replace(start + 6, end - start - 6, base);
+    const std::string file = profile.Path("tmp/other-list.xml");
+    std::ofstream(file) << list;
+    ASSERT_EQ(Mivora({"reg", "set", "HKCU\\SOFTWARE\\ZYVO\\Mivora Online\\SignIn", "HomeServerURIFile", "REG_SZ",
+                      file})
+                  .exitCode,
+              0);
+  }
   static zyvo::testing::ProgramResult Mivora(const std::vector<std::string>& words, const std::string& input = "") {
     return RunProgram(BuildProgram("mivora"), words, input);
   }
@@ -130,22 +144,25 @@ TEST_F(MivoraPublishTest, TheCommandsWithCredentialsOnStandardInput) {
 TEST_F(MivoraPublishTest, AnAddressOfAnotherSchemeFails) {
   StartPortal({});
   // The list names the emulator for sign-in, but its base address is not a web one.
-  std::ifstream in(lines["urilist"]);
-  std::string list(std::istreambuf_iterator<char>(in), {});
-  const std::size_t base = list.find("<Base>http://");
-  ASSERT_NE(base, std::string::npos) << list;
-  list.replace(base + 6, 4, "ftp");
-  const std::string ftpList = profile.Path("tmp/ftp-list.xml");
-  std::ofstream(ftpList) << list;
-  ASSERT_EQ(Mivora({"reg", "set", "HKCU\\SOFTWARE\\ZYVO\\Mivora Online\\SignIn", "HomeServerURIFile", "REG_SZ",
-                    ftpList})
-                .exitCode,
-            0);
+  UseListWithBase("ftp://127.0.0.1/");
   const auto uploaded = Mivora({"upload", Sample("Elsewhere.lpk", 100), "--type", "layer", "--user", "demo",
                                 "--password-stdin"},
                                "demo-password\n");
   EXPECT_EQ(uploaded.exitCode, 1) << uploaded.output;
   EXPECT_NE(uploaded.output.find("E_FAIL"), std::string::npos) << uploaded.output;
+}
+
+TEST_F(MivoraPublishTest, APlainBaseAddressOfAnotherHostCarriesTheTokenOverHttps) {
+  StartPortal({});
+  // "127.1" is not written as a loopback host, so the address counts as one of
+  // another machine. Its port is the HTTPS listener's: only https:// reaches it.
+  const std::string httpsPort = lines["https"].substr(lines["https"].rfind(':') + 1);
+  UseListWithBase("http://127.1:" + httpsPort + "/");
+  const auto uploaded = Mivora({"upload", Sample("Secure roads.lpk", 1000), "--type", "layer", "--tags",
+                                "over-https", "--user", "demo", "--password-stdin"},
+                               "demo-password\n");
+  EXPECT_EQ(uploaded.exitCode, 0) << uploaded.output;
+  EXPECT_EQ(Mivora({"tags", "--user", "demo", "--password-stdin"}, "demo-password\n").output, "over-https\n");
 }
 
 }  // namespace
