@@ -10,6 +10,7 @@
 #include "protection.h"
 #include "runtime/utf.h"
 #include "zyvo/com_ptr.h"
+#include "zyvo/guarded_call.h"
 
 namespace zyvo::components {
 namespace {
@@ -28,7 +29,7 @@ HRESULT CredentialProtector::ObtainImageryToken(BSTR credentialKey, BSTR* token,
   if (!token || !source || !expiry) return E_POINTER;
   *token = *source = nullptr;
   VariantInit(expiry);
-  try {
+  return GuardedCall([&] {
     WipedText found;
     const HRESULT hr = ReadImageryToken(Utf8(credentialKey), &found.text);
     if (FAILED(hr)) return hr;
@@ -38,28 +39,24 @@ HRESULT CredentialProtector::ObtainImageryToken(BSTR credentialKey, BSTR* token,
     *token = tokenText.Detach();
     *source = sourceText.Detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT CredentialProtector::Protect(BSTR credentialKey, BSTR plainText, VARIANT* protectedValue) {
   if (!protectedValue) return E_POINTER;
   VariantInit(protectedValue);
-  try {
+  return GuardedCall([&] {
     const WipedText plain{Utf8(plainText)};
     std::vector<unsigned char> bytes;
     const HRESULT hr = ProtectText(UserKeyScope(), Utf8(credentialKey), plain.text, &bytes);
     return FAILED(hr) ? hr : BytesToVariant(bytes, protectedValue);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT CredentialProtector::Unprotect(BSTR credentialKey, VARIANT protectedValue, BSTR* plainText) {
   if (!plainText) return E_POINTER;
   *plainText = nullptr;
-  try {
+  return GuardedCall([&] {
     std::vector<unsigned char> bytes;
     HRESULT hr = VariantToBytes(protectedValue, &bytes);
     if (FAILED(hr)) return hr;
@@ -68,9 +65,7 @@ HRESULT CredentialProtector::Unprotect(BSTR credentialKey, VARIANT protectedValu
     if (FAILED(hr)) return hr;
     *plainText = Bstr(plain.text).Detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 }  // namespace zyvo::components

@@ -5,6 +5,7 @@
 
 #include "registry/reg_key.h"
 #include "zyvo/com_ptr.h"
+#include "zyvo/guarded_call.h"
 
 namespace zyvo::components {
 namespace {
@@ -69,7 +70,7 @@ HRESULT ProductList::Next(LONG* code, BSTR* version, BSTR* installFolder) {
   *code = 0;
   *version = *installFolder = nullptr;
   if (next_ >= products_.size()) return S_FALSE;
-  try {
+  return GuardedCall([&] {
     const InstalledProduct& product = products_[next_];
     Bstr versionText(product.version), folderText(product.installFolder);
     *code = product.code;
@@ -77,22 +78,18 @@ HRESULT ProductList::Next(LONG* code, BSTR* version, BSTR* installFolder) {
     *installFolder = folderText.Detach();
     ++next_;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT InstalledProductEnumerator::EnumProducts(IEnumInstalledProducts** products) {
   if (!products) return E_POINTER;
   *products = nullptr;
-  try {
+  return GuardedCall([&] {
     std::vector<InstalledProduct> found;
     const LONG error = ReadInstalledProducts(&found);
     if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
     return ProductList::Create(IID_IEnumInstalledProducts, reinterpret_cast<void**>(products), std::move(found));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 }  // namespace zyvo::components

@@ -63,6 +63,11 @@ class ComPtr {
     Reset();
     return &object_;
   }
+  // The same slot as the void** of a call that takes an interface identifier
+  // and fills the slot with that interface (QueryInterface,
+  // IClassFactory::CreateInstance, DllGetClassObject): the identifier must be
+  // T's or that of an interface derived from T.
+  void** ReleaseAndGetVoidAddressOf() noexcept { return reinterpret_cast<void**>(ReleaseAndGetAddressOf()); }
 
   // Takes over a reference the caller owns, releasing the current one.
   void Attach(T* object) noexcept {
@@ -89,9 +94,9 @@ class ComPtr {
   template <class U>
   HRESULT As(REFIID iid, ComPtr<U>* out) const noexcept {
     if (!out) return E_POINTER;
-    U* found = nullptr;
-    const HRESULT hr = object_ ? object_->QueryInterface(iid, reinterpret_cast<void**>(&found)) : E_POINTER;
-    out->Attach(SUCCEEDED(hr) ? found : nullptr);
+    ComPtr<U> found;
+    const HRESULT hr = object_ ? object_->QueryInterface(iid, found.ReleaseAndGetVoidAddressOf()) : E_POINTER;
+    *out = SUCCEEDED(hr) ? std::move(found) : ComPtr<U>();
     return hr;
   }
   // The same, with U's identifier (InterfaceIdOf<U>).

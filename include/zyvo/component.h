@@ -28,6 +28,7 @@
 // callers and the servers.
 #pragma once
 
+#include "zyvo/com_ptr.h"
 #include "zyvo/types.h"
 
 // Class contexts. Any context that includes CLSCTX_INPROC_SERVER finds the
@@ -71,6 +72,10 @@ struct IRunnableObject : IUnknown {
 };
 inline constexpr IID IID_IRunnableObject = {0x00000126, 0x0000, 0x0000,
                                             {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+template <>
+struct InterfaceIdOf<IRunnableObject> {
+  static constexpr const IID& value = IID_IRunnableObject;
+};
 
 // Enters the calling thread into an apartment, counting calls per thread: S_OK
 // for the first call on a thread, S_FALSE for each further one (each needs its
@@ -93,6 +98,15 @@ ZYVO_API HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pv
 // reference to the new object, which the caller releases.
 ZYVO_API HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
                                   LPVOID* ppv);
+namespace zyvo {
+// The typed form: CoCreateInstance for interface I (InterfaceIdOf<I>) into
+// out, which is emptied first and stays empty on failure.
+template <class I>
+HRESULT CreateInstance(REFCLSID clsid, ComPtr<I>* out, DWORD context = CLSCTX_ALL) {
+  if (!out) return E_POINTER;
+  return CoCreateInstance(clsid, nullptr, context, InterfaceIdOf<I>::value, out->ReleaseAndGetVoidAddressOf());
+}
+}  // namespace zyvo
 // Asks each loaded server library's DllCanUnloadNow and unloads (dlclose) those
 // that answer S_OK; a library whose DllGetClassObject is running at that moment
 // is kept. The next request for one of its classes loads it again. A library

@@ -96,6 +96,7 @@ inline constexpr LONG ERROR_CANTWRITE = 1013;
 inline constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;
 inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
+inline constexpr LONG ERROR_INTERNAL_ERROR = 1359;
 
 // A plain error code as a status code (facility 7), as the platform maps them.
 inline constexpr HRESULT HRESULT_FROM_WIN32(LONG error) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <new>
 
 namespace zyvo::registry {
 namespace {
@@ -159,7 +160,11 @@ std::unique_ptr<HiveDatabase> HiveDatabase::Open(const std::string& path, unsign
     if (rc == SQLITE_CANTOPEN && error == ENOENT) return nullptr;
     throw HiveFailure{RegistryErrorFor(rc, error, createMode != 0)};
   }
-  std::unique_ptr<HiveDatabase> hive(new HiveDatabase(db));
+  std::unique_ptr<HiveDatabase> hive(new (std::nothrow) HiveDatabase(db));
+  if (!hive) {
+    sqlite3_close(db);  // the connection is not lost when memory runs out
+    throw std::bad_alloc();
+  }
   sqlite3_busy_timeout(db, busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   // Keep the -wal and -shm files when the last connection closes, so that a
@@ -188,7 +193,12 @@ Statement HiveDatabase::Prepare(const char* sql) {
   if (it == statements_.end()) {
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr));
-    it = statements_.emplace(sql, stmt).first;
+    try {
+      it = statements_.emplace(sql, stmt).first;
+    } catch (const std::bad_alloc&) {
+      sqlite3_finalize(stmt);  // a statement left unfinalized would keep the connection from closing
+      throw;
+    }
   }
   return Statement(*this, it->second);
 }

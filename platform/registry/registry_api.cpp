@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <utility>
 
 #include "registry/key_handle.h"
 #include "registry/name_fold.h"
+#include "zyvo/guarded_call.h"
 #include "zyvo/registry.h"
 
 using namespace zyvo::registry;
@@ -81,12 +83,10 @@ LONG MergedEntries(const ZyvoRegistryKey& key, List list, std::vector<Entry>& en
   return rc;
 }
 
-LONG GuardedCall(const std::function<LONG()>& call) {
-  try {
-    return call();
-  } catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
-  }
+// The boundary guard with the registry's own codes.
+template <class Call>
+LONG GuardedCall(Call&& call) {
+  return zyvo::GuardedCall<LONG>(std::forward<Call>(call), ERROR_OUTOFMEMORY, ERROR_INTERNAL_ERROR);
 }
 
 }  // namespace

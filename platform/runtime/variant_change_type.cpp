@@ -13,6 +13,7 @@
 #include "runtime/number_text.h"
 #include "runtime/vartypes.h"
 #include "zyvo/automation.h"
+#include "zyvo/guarded_call.h"
 
 namespace {
 
@@ -183,12 +184,7 @@ ZYVO_API HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, U
 
   VARIANT converted;
   VariantInit(&converted);
-  HRESULT hr;
-  try {
-    hr = Convert(value, flags, vt, converted);
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  }
+  HRESULT hr = zyvo::GuardedCall([&] { return Convert(value, flags, vt, converted); });
   if (FAILED(hr)) return hr;
   // Only now is the old value (which may be the source) let go.
   hr = VariantClear(dest);

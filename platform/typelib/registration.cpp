@@ -9,6 +9,7 @@
 
 #include "registry/reg_key.h"
 #include "zyvo/com_ptr.h"
+#include "zyvo/guarded_call.h"
 #include "zyvo/typelib.h"
 
 namespace zyvo::typelib {
@@ -224,35 +225,26 @@ HRESULT Unregister(Scope scope, REFGUID libraryId, WORD major, WORD minor, LCID 
   return HRESULT_FROM_WIN32(RemoveRegistration(root.get(), libraryId, major, minor, lcid));
 }
 
-template <class Operation>
-HRESULT Guarded(Operation operation) {
-  try {
-    return operation();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-}
-
 }  // namespace
 }  // namespace zyvo::typelib
 
 namespace typelib = zyvo::typelib;
-using typelib::Guarded;
+using zyvo::GuardedCall;
 using typelib::Scope;
 
 ZYVO_API HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-  return Guarded([&] { return typelib::Register(Scope::Machine, ptlib, szFullPath, szHelpDir); });
+  return GuardedCall([&] { return typelib::Register(Scope::Machine, ptlib, szFullPath, szHelpDir); });
 }
 
 ZYVO_API HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-  return Guarded([&] { return typelib::Register(Scope::User, ptlib, szFullPath, szHelpDir); });
+  return GuardedCall([&] { return typelib::Register(Scope::User, ptlib, szFullPath, szHelpDir); });
 }
 
 ZYVO_API HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind) {
-  return Guarded([&] { return typelib::Unregister(Scope::Machine, libID, wVerMajor, wVerMinor, lcid, syskind); });
+  return GuardedCall([&] { return typelib::Unregister(Scope::Machine, libID, wVerMajor, wVerMinor, lcid, syskind); });
 }
 
 ZYVO_API HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wMajorVerNum, WORD wMinorVerNum, LCID lcid,
                                           SYSKIND syskind) {
-  return Guarded([&] { return typelib::Unregister(Scope::User, libID, wMajorVerNum, wMinorVerNum, lcid, syskind); });
+  return GuardedCall([&] { return typelib::Unregister(Scope::User, libID, wMajorVerNum, wMinorVerNum, lcid, syskind); });
 }

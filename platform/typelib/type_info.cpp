@@ -32,17 +32,6 @@ TYPEKIND TypeInfo::Kind() const {
   return TKIND_ENUM;
 }
 
-HRESULT TypeInfo::QueryInterface(REFIID riid, void** ppvObject) {
-  if (!ppvObject) return E_POINTER;
-  if (riid != IID_IUnknown && riid != IID_ITypeInfo) {
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  *ppvObject = static_cast<ITypeInfo*>(this);
-  AddRef();
-  return S_OK;
-}
-
 ULONG TypeInfo::AddRef() { return library_->AddRef(); }
 ULONG TypeInfo::Release() { return library_->Release(); }
 

@@ -7,16 +7,17 @@
 
 #include "typelib/typelib_description.h"
 #include "zyvo/typelib.h"
+#include "zyvo/unknown.h"
 
 namespace zyvo::typelib {
 
 class TypeLibrary;
 
-class TypeInfo final : public ITypeInfo {
+class TypeInfo final : public InterfaceTable<TypeInfo, ITypeInfo> {
  public:
   TypeInfo(TypeLibrary* library, UINT index) : library_(library), index_(index) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+  // References count on the library, which holds every one of its types.
   ULONG AddRef() override;
   ULONG Release() override;
 

@@ -11,7 +11,9 @@ namespace zyvo::typelib {
 
 TypeLibrary* TypeLibrary::Create(void* handle, const LibraryDescription* description) {
   try {
-    return new TypeLibrary(handle, description);
+    TypeLibrary* library = new TypeLibrary(handle, description);
+    library->AddRef();  // the creator's reference
+    return library;
   } catch (const std::bad_alloc&) {
     dlclose(handle);
     return nullptr;
@@ -25,25 +27,6 @@ TypeLibrary::TypeLibrary(void* handle, const LibraryDescription* description)
 }
 
 TypeLibrary::~TypeLibrary() { dlclose(handle_); }
-
-HRESULT TypeLibrary::QueryInterface(REFIID riid, void** ppvObject) {
-  if (!ppvObject) return E_POINTER;
-  if (riid != IID_IUnknown && riid != IID_ITypeLib) {
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  *ppvObject = static_cast<ITypeLib*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG TypeLibrary::AddRef() { return ++references_; }
-
-ULONG TypeLibrary::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
 
 UINT TypeLibrary::GetTypeInfoCount() { return static_cast<UINT>(types_.size()); }
 

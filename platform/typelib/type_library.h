@@ -3,26 +3,22 @@
 // types goes.
 #pragma once
 
-#include <atomic>
 #include <optional>
 #include <vector>
 
 #include "typelib/type_info.h"
 #include "typelib/typelib_description.h"
 #include "zyvo/typelib.h"
+#include "zyvo/unknown.h"
 
 namespace zyvo::typelib {
 
-class TypeLibrary final : public ITypeLib {
+class TypeLibrary final : public RefCounted<TypeLibrary, ITypeLib> {
  public:
   // Takes over the dlopen handle of the file that holds the tables and
   // returns the new library with one reference, or null when memory runs out
   // (the handle is then closed).
   static TypeLibrary* Create(void* handle, const LibraryDescription* description);
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   UINT GetTypeInfoCount() override;
   HRESULT GetTypeInfo(UINT index, ITypeInfo** ppTInfo) override;
@@ -38,10 +34,10 @@ class TypeLibrary final : public ITypeLib {
   std::optional<UINT> FindInterface(const char16_t* name) const;
 
  private:
+  friend class RefCounted<TypeLibrary, ITypeLib>;  // deletes it with the last reference
   TypeLibrary(void* handle, const LibraryDescription* description);
   ~TypeLibrary();
 
-  std::atomic<ULONG> references_{1};
   void* handle_;
   const LibraryDescription* description_;
   std::vector<TypeInfo> types_;

@@ -2,6 +2,7 @@
 
 #include "net/download_to_file.h"
 #include "net/service_uri_list.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::conntest {
 
@@ -23,19 +24,24 @@ std::u16string Trimmed(std::u16string_view text) {
 HRESULT CConnectionTest::ProxyTest(BSTR bsURL, LONG* lResult) {
   if (!lResult) return E_POINTER;
   *lResult = 0;
-  std::u16string url(zyvo::BstrView(bsURL));
-  if (url.empty()) {
-    net::LoadServiceUriList();
-    net::GetServiceUri(net::kUriPingTest, url);
-  }
-  *lResult = net::ProbeUrl(net::MakeWebContext(), u"Mivora Proxy Test", Trimmed(url));
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    std::u16string url(zyvo::BstrView(bsURL));
+    if (url.empty()) {
+      net::LoadServiceUriList();
+      net::GetServiceUri(net::kUriPingTest, url);
+    }
+    *lResult = net::ProbeUrl(net::MakeWebContext(), u"Mivora Proxy Test", Trimmed(url));
+    return S_OK;
+  });
 }
 
 HRESULT CConnectionTest::TestConnectionToURL(BSTR bsTestURL, VARIANT_BOOL* bConnected) {
   if (!bConnected) return E_POINTER;
-  *bConnected = net::CheckConnectivity(std::u16string(zyvo::BstrView(bsTestURL))) ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  *bConnected = VARIANT_FALSE;
+  return zyvo::GuardedCall([&] {
+    *bConnected = net::CheckConnectivity(std::u16string(zyvo::BstrView(bsTestURL))) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 }  // namespace mivora::conntest

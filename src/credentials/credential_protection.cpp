@@ -11,8 +11,7 @@ namespace {
 
 zyvo::ComPtr<ICredentialProtector> Protector() {
   zyvo::ComPtr<ICredentialProtector> protector;
-  if (FAILED(CoCreateInstance(CLSID_CredentialProtector, nullptr, CLSCTX_ALL, IID_ICredentialProtector,
-                              reinterpret_cast<void**>(protector.GetAddressOf()))) ||
+  if (FAILED(zyvo::CreateInstance(CLSID_CredentialProtector, &protector)) ||
       FAILED(OleRun(protector.Get())))
     return {};
   return protector;

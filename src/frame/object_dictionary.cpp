@@ -1,10 +1,10 @@
 #include "frame/object_dictionary.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 #include "frame/stored_string.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::frame {
 
@@ -38,23 +38,21 @@ HRESULT CObjectDictionary::Find(const VARIANT& index, Entries::iterator* found) 
 
 HRESULT CObjectDictionary::Add(BSTR key, IUnknown* pElement) {
   if (SysStringLen(key) == 0 || !pElement) return E_INVALIDARG;
-  zyvo::ComPtr<IUnknown> object(pElement);
-  const std::u16string_view wanted = zyvo::BstrView(key);
-  auto place = LowerBound(wanted);
-  if (place != entries_.end() && place->key.View() == wanted) {
-    // The old object goes when this function returns, after the entry holds the new one.
-    place->object.Swap(object);
-    return S_OK;
-  }
-  Entry entry;
-  if (const HRESULT hr = StoreCopy(entry.key, key); FAILED(hr)) return hr;
-  entry.object = std::move(object);
-  try {
+  return zyvo::GuardedCall([&] {
+    zyvo::ComPtr<IUnknown> object(pElement);
+    const std::u16string_view wanted = zyvo::BstrView(key);
+    auto place = LowerBound(wanted);
+    if (place != entries_.end() && place->key.View() == wanted) {
+      // The old object goes when this function returns, after the entry holds the new one.
+      place->object.Swap(object);
+      return S_OK;
+    }
+    Entry entry;
+    if (const HRESULT hr = StoreCopy(entry.key, key); FAILED(hr)) return hr;
+    entry.object = std::move(object);
     entries_.insert(place, std::move(entry));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT CObjectDictionary::get_Count(LONG* lCount) {

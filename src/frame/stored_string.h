@@ -21,9 +21,9 @@ inline HRESULT StoreCopy(zyvo::Bstr& slot, BSTR value) noexcept {
   return S_OK;
 }
 
-// Frees what an in/out string held and gives it a copy of text (null when
-// text is empty); E_OUTOFMEMORY when the copy cannot be made (it is then null).
-inline HRESULT ReplaceOutString(BSTR* slot, std::u16string_view text) noexcept {
+// An [in, out] string: frees what slot held and gives it a copy of text
+// (null when text is empty). E_OUTOFMEMORY leaves slot null.
+inline HRESULT ReplaceString(BSTR* slot, std::u16string_view text) noexcept {
   SysFreeString(*slot);
   *slot = text.empty() ? nullptr : SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return text.empty() || *slot ? S_OK : E_OUTOFMEMORY;

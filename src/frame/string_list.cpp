@@ -1,8 +1,7 @@
 #include "frame/string_list.h"
 
-#include <new>
-
 #include "frame/stored_string.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::frame {
 
@@ -35,14 +34,12 @@ HRESULT CStringList::RemoveAll() {
 }
 
 HRESULT CStringList::Add(BSTR Element) {
-  zyvo::Bstr copy;
-  if (const HRESULT hr = StoreCopy(copy, Element); FAILED(hr)) return hr;
-  try {
+  return zyvo::GuardedCall([&] {
+    zyvo::Bstr copy;
+    if (const HRESULT hr = StoreCopy(copy, Element); FAILED(hr)) return hr;
     elements_.push_back(std::move(copy));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 }  // namespace mivora::frame

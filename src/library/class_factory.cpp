@@ -7,27 +7,15 @@
 
 namespace mivora::library {
 
-HRESULT ClassFactory::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-    *ppv = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 ULONG ClassFactory::AddRef() {
-  const ULONG count = references_.fetch_add(1) + 1;
+  const ULONG count = RefCounted::AddRef();
   if (count == 2) frame::Module::Instance().Lock();
   return count;
 }
 
 ULONG ClassFactory::Release() {
-  const ULONG count = references_.fetch_sub(1) - 1;
+  const ULONG count = RefCounted::Release();
   if (count == 1) frame::Module::Instance().Unlock();
-  if (count == 0) delete this;
   return count;
 }
 
@@ -69,6 +57,7 @@ HRESULT GetClassFactory(const ClassEntry& entry, REFIID riid, void** ppv) {
     if (!cached.factory) {
       cached.factory = new (std::nothrow) ClassFactory(entry);
       if (!cached.factory) return E_OUTOFMEMORY;
+      cached.factory->AddRef();  // the table's reference
     }
   }
   return cached.factory->QueryInterface(riid, ppv);

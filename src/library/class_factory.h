@@ -5,17 +5,15 @@
 // Factories may be handed to any thread: the count is atomic.
 #pragma once
 
-#include <atomic>
-
 #include "library/class_table.h"
+#include "zyvo/unknown.h"
 
 namespace mivora::library {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public zyvo::RefCounted<ClassFactory, IClassFactory> {
  public:
   explicit ClassFactory(const ClassEntry& entry) : entry_(entry) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   ULONG AddRef() override;
   ULONG Release() override;
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
@@ -23,7 +21,6 @@ class ClassFactory final : public IClassFactory {
 
  private:
   const ClassEntry& entry_;
-  std::atomic<ULONG> references_{1};  // the table's reference
 };
 
 // The cached factory of a row, made on first request under the row's lock;

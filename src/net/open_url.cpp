@@ -47,8 +47,7 @@ int RequestWithToken(const WebContext& context, HINTERNET session, HINTERNET& re
   request = nullptr;
 
   zyvo::ComPtr<INuboSignOn> signOn;
-  if (FAILED(CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                              reinterpret_cast<void**>(signOn.GetAddressOf()))))
+  if (FAILED(zyvo::CreateInstance(CLSID_NuboSignOn, &signOn)))
     return TransferFailed;
   zyvo::Bstr token, tokenReferer, message;
   LONG expiration = 0;

@@ -1,7 +1,5 @@
 #include "net/service_uri_list.h"
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstdio>
 
@@ -11,6 +9,7 @@
 #include "net/web_context.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
+#include "xml/xml_document.h"
 
 namespace mivora::net {
 namespace {
@@ -80,13 +79,12 @@ void LoadServiceUriList() {
     path = zyvo::Utf16ToUtf8(location);
   }
 
-  pugi::xml_document document;
-  const pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
-  if (parsed) {
-    const pugi::xml_node root = document.document_element();
+  zyvo::xml::Document document;
+  if (document.LoadFile(path)) {
+    const zyvo::xml::Node root = document.DocumentElement();
     for (const SlotPath& entry : kSlotPaths) {
-      const pugi::xml_node node = root.select_node(entry.xpath).node();
-      if (node && node.first_child()) slots[entry.slot] = zyvo::Utf8ToUtf16(node.first_child().value());
+      const zyvo::xml::Node text = root.SelectSingleNode(entry.xpath).FirstChild();
+      if (text) slots[entry.slot] = text.Value();
     }
   }
   if (!temporaryFile.empty()) std::remove(temporaryFile.c_str());

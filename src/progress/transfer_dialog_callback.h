@@ -11,6 +11,7 @@
 #include "MivoraFileHelper.h"
 #include "frame/com_object.h"
 #include "progress/progress_sink.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::progress {
 
@@ -21,22 +22,30 @@ class TransferDialogCallback : public frame::ComObject<Class, LabelInterface, Ca
   TransferDialogCallback() : CWinInetCallback(kAnimation, FlagLocksOf<Class>()) {}
 
   HRESULT put_Label(BSTR newVal) override {
-    SetLabel(std::u16string(zyvo::BstrView(newVal)));
-    return S_OK;
+    return zyvo::GuardedCall([&] {
+      SetLabel(std::u16string(zyvo::BstrView(newVal)));
+      return S_OK;
+    });
   }
   HRESULT Start(BSTR url, BSTR file, LONG bytes) override {
-    CWinInetCallback::Start(std::u16string(zyvo::BstrView(url)), std::u16string(zyvo::BstrView(file)), bytes);
-    return S_OK;
+    return zyvo::GuardedCall([&] {
+      CWinInetCallback::Start(std::u16string(zyvo::BstrView(url)), std::u16string(zyvo::BstrView(file)), bytes);
+      return S_OK;
+    });
   }
   HRESULT Finish(VARIANT_BOOL success) override {
-    CWinInetCallback::Finish(success == VARIANT_TRUE);
-    return S_OK;
+    return zyvo::GuardedCall([&] {
+      CWinInetCallback::Finish(success == VARIANT_TRUE);
+      return S_OK;
+    });
   }
   HRESULT Update(LONG bytesDone, LONG secondsToGo, LONG bytesPerSecond, VARIANT_BOOL* bContinue) override {
-    bool continueTransfer = true;
-    CWinInetCallback::Update(bytesDone, secondsToGo, bytesPerSecond, continueTransfer);
-    if (bContinue) *bContinue = continueTransfer ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return zyvo::GuardedCall([&] {
+      bool continueTransfer = true;
+      CWinInetCallback::Update(bytesDone, secondsToGo, bytesPerSecond, continueTransfer);
+      if (bContinue) *bContinue = continueTransfer ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
+    });
   }
 
  protected:

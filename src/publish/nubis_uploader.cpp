@@ -50,7 +50,7 @@ HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsP
   if (!bsMessage || !bsItemID) return E_POINTER;
   PortalSignIn signIn;
   if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK) {
-    if (signIn.noToken && FAILED(frame::ReplaceOutString(bsMessage, signIn.message))) return E_OUTOFMEMORY;
+    if (signIn.noToken && FAILED(frame::ReplaceString(bsMessage, signIn.message))) return E_OUTOFMEMORY;
     return hr;
   }
   const std::u16string url = UserAddress(u"sharing/content/users/", signIn, u"/addItem");
@@ -76,7 +76,7 @@ HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsP
   std::u16string message = Text(*bsMessage), itemId = Text(*bsItemID);
   const int result = net::PostMultipartForm(net::MakeWebContext(), this, LoadResString(IDS_UPLOADER_AGENT), url,
                                             signIn.referer, form.filePath, writeBody, message, itemId);
-  if (FAILED(frame::ReplaceOutString(bsMessage, message)) || FAILED(frame::ReplaceOutString(bsItemID, itemId)))
+  if (FAILED(frame::ReplaceString(bsMessage, message)) || FAILED(frame::ReplaceString(bsItemID, itemId)))
     return E_OUTOFMEMORY;
   if (result == net::PostMultipartDone) return S_OK;
   return result == ItemUploadBodyCancelled ? E_ABORT : E_FAIL;

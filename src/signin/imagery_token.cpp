@@ -43,8 +43,7 @@ std::optional<std::size_t> CachedStyleIndex(const std::u16string& style) {
 
 HRESULT ObtainImageryToken(const net::WebContext& context, std::u16string& token) {
   zyvo::ComPtr<ICredentialProtector> protector;
-  HRESULT hr = CoCreateInstance(CLSID_CredentialProtector, nullptr, CLSCTX_ALL, IID_ICredentialProtector,
-                                reinterpret_cast<void**>(protector.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_CredentialProtector, &protector);
   if (SUCCEEDED(hr)) hr = OleRun(protector.Get());
   if (FAILED(hr)) return hr;
   zyvo::Bstr obtained, source;

@@ -12,11 +12,12 @@
 #include "signin/sign_in_form.h"
 #include "signin/stored_sign_in.h"
 #include "zyvo/com_ptr.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::signin {
 namespace {
 
-constexpr auto& Replace = frame::ReplaceOutString;
+constexpr auto Replace = frame::ReplaceString;
 
 std::u16string TextOf(BSTR text) { return std::u16string(zyvo::BstrView(text)); }
 
@@ -134,48 +135,54 @@ HRESULT CNuboSignOn::GetPortalTokenWithCredentials(const std::u16string& userNam
   return S_OK;
 }
 
+HRESULT CNuboSignOn::AnswerTokenRequest(zyvoNuboTokenOption kind, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration,
+                                        BSTR* bsMessage, const PortalSignIn& signIn) {
+  if (kind != zyvoNuboTokenOptionNubo && kind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
+  if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
+  return zyvo::GuardedCall([&] {
+    if (kind == zyvoNuboTokenOptionMSVE) {
+      if (FAILED(Replace(bsMessage, u""))) return E_OUTOFMEMORY;
+      return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
+    }
+    std::u16string message;
+    const HRESULT hr = signIn(message);
+    if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
+    return hr == S_OK ? HandOutToken(bsToken, bsReferer, lExpiration) : hr;
+  });
+}
+
 HRESULT CNuboSignOn::GetToken(LONG hParentHWND, zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer,
                               LONG* lExpiration, BSTR* bsMessage) {
-  if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
-  if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
-  if (eTokenKind == zyvoNuboTokenOptionMSVE) {
-    if (FAILED(Replace(bsMessage, u""))) return E_OUTOFMEMORY;
-    return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
-  }
-  std::u16string message;
-  const HRESULT hr = GetPortalToken(hParentHWND, message);
-  if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
-  return hr == S_OK ? HandOutToken(bsToken, bsReferer, lExpiration) : hr;
+  return AnswerTokenRequest(eTokenKind, bsToken, bsReferer, lExpiration, bsMessage,
+                            [&](std::u16string& message) { return GetPortalToken(hParentHWND, message); });
 }
 
 HRESULT CNuboSignOn::GetTokenWithCredentials(LONG, zyvoNuboTokenOption eTokenKind, BSTR bsUsername,
                                              BSTR bsPassword, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration,
                                              BSTR* bsMessage) {
-  if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
-  if (!bsToken || !bsReferer || !lExpiration || !bsMessage) return E_POINTER;
-  if (eTokenKind == zyvoNuboTokenOptionMSVE) {
-    if (FAILED(Replace(bsMessage, u""))) return E_OUTOFMEMORY;
-    return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
-  }
-  std::u16string message;
-  const HRESULT hr = GetPortalTokenWithCredentials(TextOf(bsUsername), TextOf(bsPassword), message);
-  if (FAILED(Replace(bsMessage, message))) return E_OUTOFMEMORY;
-  return hr == S_OK ? HandOutToken(bsToken, bsReferer, lExpiration) : hr;
+  return AnswerTokenRequest(eTokenKind, bsToken, bsReferer, lExpiration, bsMessage, [&](std::u16string& message) {
+    return GetPortalTokenWithCredentials(TextOf(bsUsername), TextOf(bsPassword), message);
+  });
 }
 
 HRESULT CNuboSignOn::SignOut(zyvoNuboTokenOption eTokenKind) {
   if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
-  EndSession();
-  StoreAutoSignOff();
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    EndSession();
+    StoreAutoSignOff();
+    return S_OK;
+  });
 }
 
 HRESULT CNuboSignOn::GetCurrentToken(zyvoNuboTokenOption eTokenKind, BSTR* bsToken, BSTR* bsReferer,
                                      LONG* lExpiration) {
   if (eTokenKind != zyvoNuboTokenOptionNubo && eTokenKind != zyvoNuboTokenOptionMSVE) return E_INVALIDARG;
   if (!bsToken || !bsReferer || !lExpiration) return E_POINTER;
-  if (eTokenKind == zyvoNuboTokenOptionMSVE) return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
-  return HasValidToken() ? HandOutToken(bsToken, bsReferer, lExpiration) : E_FAIL;
+  return zyvo::GuardedCall([&] {
+    if (eTokenKind == zyvoNuboTokenOptionMSVE)
+      return HandOutImageryToken(credentialKey_, bsToken, bsReferer, lExpiration);
+    return HasValidToken() ? HandOutToken(bsToken, bsReferer, lExpiration) : E_FAIL;
+  });
 }
 
 HRESULT CNuboSignOn::GetURI(zyvoMivoraOnlineUri eUriKind, BSTR* bsURI) {
@@ -188,20 +195,24 @@ HRESULT CNuboSignOn::GetURI(zyvoMivoraOnlineUri eUriKind, BSTR* bsURI) {
                   {zyvoMivoraOnlineUriUpdate, net::kUriUpdate}, {zyvoMivoraOnlineUriPing, net::kUriPingTest},
                   {zyvoMivoraOnlineUriSpeed, net::kUriSpeedTest}, {zyvoMivoraOnlineBasemapQuery, net::kUriBasemapQuery}};
   if (!bsURI) return E_POINTER;
-  net::LoadServiceUriList();
-  std::u16string uri;
-  for (const auto& exposed : kExposed)
-    if (exposed.kind == eUriKind) net::GetServiceUri(exposed.slot, uri);
-  return Replace(bsURI, uri);
+  return zyvo::GuardedCall([&] {
+    net::LoadServiceUriList();
+    std::u16string uri;
+    for (const auto& exposed : kExposed)
+      if (exposed.kind == eUriKind) net::GetServiceUri(exposed.slot, uri);
+    return Replace(bsURI, uri);
+  });
 }
 
 HRESULT CNuboSignOn::GetSignedInUser(zyvoNuboTokenOption eTokenKind, BSTR* bsUser, BSTR* bsPassword) {
   if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
   if (!bsUser || !bsPassword) return E_POINTER;
-  if (!HasValidToken()) return E_FAIL;
-  if (FAILED(Replace(bsUser, session_.userName)) || FAILED(Replace(bsPassword, session_.password)))
-    return E_OUTOFMEMORY;
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    if (!HasValidToken()) return E_FAIL;
+    if (FAILED(Replace(bsUser, session_.userName)) || FAILED(Replace(bsPassword, session_.password)))
+      return E_OUTOFMEMORY;
+    return S_OK;
+  });
 }
 
 HRESULT CNuboSignOn::GetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR* bsUser, BSTR* bsPassword,
@@ -212,25 +223,30 @@ HRESULT CNuboSignOn::GetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR* bsUse
     *bRememberName = *bRememberPassword = *bSignInAutomatically = VARIANT_FALSE;
     return E_INVALIDARG;
   }
-  const StoredSignIn stored = LoadStoredSignIn(credentialKey_);
-  if (FAILED(Replace(bsUser, stored.userName)) || FAILED(Replace(bsPassword, stored.password))) return E_OUTOFMEMORY;
-  *bRememberName = VariantBoolOf(stored.rememberName);
-  *bRememberPassword = VariantBoolOf(stored.rememberPassword);
-  *bSignInAutomatically = VariantBoolOf(stored.automatic);
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    const StoredSignIn stored = LoadStoredSignIn(credentialKey_);
+    if (FAILED(Replace(bsUser, stored.userName)) || FAILED(Replace(bsPassword, stored.password)))
+      return E_OUTOFMEMORY;
+    *bRememberName = VariantBoolOf(stored.rememberName);
+    *bRememberPassword = VariantBoolOf(stored.rememberPassword);
+    *bSignInAutomatically = VariantBoolOf(stored.automatic);
+    return S_OK;
+  });
 }
 
 HRESULT CNuboSignOn::SetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR bsUser, BSTR bsPassword,
                                      VARIANT_BOOL bRememberName, VARIANT_BOOL bRememberPassword,
                                      VARIANT_BOOL bSignInAutomatically) {
   if (eTokenKind != zyvoNuboTokenOptionNubo) return E_INVALIDARG;
-  session_.userName = TextOf(bsUser);
-  session_.password = TextOf(bsPassword);
-  rememberName_ = bRememberName == VARIANT_TRUE;
-  rememberPassword_ = bRememberPassword == VARIANT_TRUE;
-  autoSign_ = bSignInAutomatically == VARIANT_TRUE;
-  SaveSettings();
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    session_.userName = TextOf(bsUser);
+    session_.password = TextOf(bsPassword);
+    rememberName_ = bRememberName == VARIANT_TRUE;
+    rememberPassword_ = bRememberPassword == VARIANT_TRUE;
+    autoSign_ = bSignInAutomatically == VARIANT_TRUE;
+    SaveSettings();
+    return S_OK;
+  });
 }
 
 // S_FALSE when the test address answers without proxy credentials, E_FAIL
@@ -238,19 +254,20 @@ HRESULT CNuboSignOn::SetStoredSignIn(zyvoNuboTokenOption eTokenKind, BSTR bsUser
 // when there are any (else the outputs are left as they are).
 HRESULT CNuboSignOn::GetProxyCredentials(BSTR* bsProxyUser, BSTR* bsProxyPassword) {
   if (!bsProxyUser || !bsProxyPassword) return E_POINTER;
-  zyvo::ComPtr<IConnectionTest> connectionTest;
-  LONG proxyTest = 0;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
-                                 reinterpret_cast<void**>(connectionTest.GetAddressOf()))) &&
-      SUCCEEDED(connectionTest->ProxyTest(zyvo::Bstr(u"").Get(), &proxyTest))) {
-    if (proxyTest == 1) return S_FALSE;
-    if (proxyTest == 3) return E_FAIL;
-  }
-  const std::optional<net::ProxyCredentials> remembered = net::LoadProxyCredentials({credentialKey_});
-  if (!remembered) return S_OK;
-  *bsProxyUser = SysAllocStringLen(remembered->userName.data(), static_cast<UINT>(remembered->userName.size()));
-  *bsProxyPassword = SysAllocStringLen(remembered->password.data(), static_cast<UINT>(remembered->password.size()));
-  return *bsProxyUser && *bsProxyPassword ? S_OK : E_OUTOFMEMORY;
+  return zyvo::GuardedCall([&] {
+    zyvo::ComPtr<IConnectionTest> connectionTest;
+    LONG proxyTest = 0;
+    if (SUCCEEDED(zyvo::CreateInstance(CLSID_ConnectionTest, &connectionTest)) &&
+        SUCCEEDED(connectionTest->ProxyTest(zyvo::Bstr(u"").Get(), &proxyTest))) {
+      if (proxyTest == 1) return S_FALSE;
+      if (proxyTest == 3) return E_FAIL;
+    }
+    const std::optional<net::ProxyCredentials> remembered = net::LoadProxyCredentials({credentialKey_});
+    if (!remembered) return S_OK;
+    *bsProxyUser = SysAllocStringLen(remembered->userName.data(), static_cast<UINT>(remembered->userName.size()));
+    *bsProxyPassword = SysAllocStringLen(remembered->password.data(), static_cast<UINT>(remembered->password.size()));
+    return *bsProxyUser && *bsProxyPassword ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption eTokenKind, BSTR bsStyle, BSTR* bsToken, BSTR* bsReferer,
@@ -259,16 +276,18 @@ HRESULT CNuboSignOn::GetImageryMetadata(zyvoNuboTokenOption eTokenKind, BSTR bsS
   if (!bsToken || !bsReferer || !lExpiration || !bsImageUrl) return E_POINTER;
   *bsToken = *bsReferer = *bsImageUrl = nullptr;
   *lExpiration = 0;
-  ImageryAnswer answer;
-  const HRESULT hr = signin::GetImageryMetadata(net::WebContext{credentialKey_}, TextOf(bsStyle), answer);
-  if (FAILED(hr)) return hr;
-  if (FAILED(Replace(bsToken, answer.token)) || FAILED(Replace(bsReferer, answer.referer)) ||
-      FAILED(Replace(bsImageUrl, answer.imageAddress))) {
-    for (BSTR* out : {bsToken, bsReferer, bsImageUrl}) Replace(out, u"");
-    return E_OUTOFMEMORY;
-  }
-  *lExpiration = answer.expiration;
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    ImageryAnswer answer;
+    const HRESULT hr = signin::GetImageryMetadata(net::WebContext{credentialKey_}, TextOf(bsStyle), answer);
+    if (FAILED(hr)) return hr;
+    if (FAILED(Replace(bsToken, answer.token)) || FAILED(Replace(bsReferer, answer.referer)) ||
+        FAILED(Replace(bsImageUrl, answer.imageAddress))) {
+      for (BSTR* out : {bsToken, bsReferer, bsImageUrl}) Replace(out, u"");
+      return E_OUTOFMEMORY;
+    }
+    *lExpiration = answer.expiration;
+    return S_OK;
+  });
 }
 
 }  // namespace mivora::signin

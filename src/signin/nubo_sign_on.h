@@ -27,6 +27,7 @@
 // belong to the caller; in/out strings are freed and replaced.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
@@ -67,6 +68,12 @@ class CNuboSignOn final : public frame::ComObject<CNuboSignOn, INuboSignOn, INub
   HRESULT GetPortalTokenWithCredentials(const std::u16string& userName, const std::u16string& password,
                                         std::u16string& message);
   HRESULT HandOutToken(BSTR* token, BSTR* referer, LONG* expiration) const;
+  // GetToken and GetTokenWithCredentials: the imagery kind hands out the
+  // imagery token; the portal kind runs the given sign-in step and hands out
+  // its message and, when it signed in, the session's token.
+  using PortalSignIn = std::function<HRESULT(std::u16string& message)>;
+  HRESULT AnswerTokenRequest(zyvoNuboTokenOption kind, BSTR* bsToken, BSTR* bsReferer, LONG* lExpiration,
+                             BSTR* bsMessage, const PortalSignIn& signIn);
 
   TokenSession session_;  // user name, password, referer, token, expiry
   bool autoSign_ = false;

@@ -2,24 +2,24 @@
 #include <gtest/gtest.h>
 
 #include "zyvo/component.h"
+#include "zyvo/unknown.h"
 
 namespace {
 
 // An object that records what it was asked; answers IRunnableObject only when
 // told to, and then its Run gives the chosen result.
-class RecordingObject final : public IRunnableObject {
+class RecordingObject final : public zyvo::InterfaceTable<RecordingObject, IRunnableObject> {
  public:
   RecordingObject(bool runnable, HRESULT runResult) : runnable_(runnable), runResult_(runResult) {}
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    askedForRunnable_ |= IsEqualIID(riid, IID_IRunnableObject);
-    if (IsEqualIID(riid, IID_IUnknown) || (runnable_ && IsEqualIID(riid, IID_IRunnableObject))) {
-      *ppv = static_cast<IRunnableObject*>(this);
-      AddRef();
-      return S_OK;
+    const bool runnableAsked = IsEqualIID(riid, IID_IRunnableObject);
+    askedForRunnable_ |= runnableAsked;
+    if (runnableAsked && !runnable_) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
     }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return InterfaceTable::QueryInterface(riid, ppv);
   }
   ULONG AddRef() override { return ++references_; }
   ULONG Release() override { return --references_; }  // lives on the test's stack

@@ -6,67 +6,36 @@
 
 #include "test_server.h"
 #include "zyvo/component.h"
+#include "zyvo/unknown.h"
 
 namespace {
 
 std::atomic<LONG> moduleLocks{0};
 std::atomic<LONG> classObjectRequests{0};
 
-class Widget final : public ITestWidget {
+class Widget final : public zyvo::RefCounted<Widget, ITestWidget> {
  public:
   Widget() { ++moduleLocks; }
+  ~Widget() { --moduleLocks; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_ITestWidget)) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<ITestWidget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Add(LONG a, LONG b, LONG* sum) override {
     if (!sum) return E_POINTER;
     *sum = a + b;
     return S_OK;
   }
-
- private:
-  ~Widget() { --moduleLocks; }
-  std::atomic<ULONG> references_{1};
 };
 
 // Static, so its address is the same for every request while the library stays
 // loaded; every reference a caller holds counts on the module.
-class WidgetFactory final : public IClassFactory {
+class WidgetFactory final : public zyvo::InterfaceTable<WidgetFactory, IClassFactory> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    *ppv = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
   ULONG AddRef() override { return static_cast<ULONG>(++moduleLocks); }
   ULONG Release() override { return static_cast<ULONG>(--moduleLocks); }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    Widget* widget = new Widget;
-    const HRESULT result = widget->QueryInterface(riid, ppv);
-    widget->Release();
-    return result;
+    return Widget::Create(riid, ppv);
   }
   HRESULT LockServer(BOOL lock) override {
     lock ? ++moduleLocks : --moduleLocks;

@@ -19,6 +19,10 @@ inline constexpr IID IID_ITestWidget = {0xA83E51F7, 0x0C62, 0x4D9B,
 struct ITestWidget : IUnknown {
   virtual HRESULT Add(LONG a, LONG b, LONG* sum) = 0;
 };
+template <>
+struct InterfaceIdOf<ITestWidget> {
+  static constexpr const IID& value = IID_ITestWidget;
+};
 
 // Exported by the test server besides its entry points: how many times its
 // DllGetClassObject has been called since the library was loaded.

@@ -40,7 +40,7 @@ TEST_F(ComponentCreation, EveryClassIsCreatedWithEveryClassContextAndRuns) {
     for (DWORD context : {CLSCTX_INPROC_SERVER, CLSCTX_INPROC, CLSCTX_SERVER, CLSCTX_ALL}) {
       SCOPED_TRACE(std::string(c.name) + " context " + std::to_string(context));
       ComPtr<IUnknown> object;
-      ASSERT_EQ(CoCreateInstance(c.clsid, nullptr, context, c.iid, reinterpret_cast<void**>(object.GetAddressOf())),
+      ASSERT_EQ(CoCreateInstance(c.clsid, nullptr, context, c.iid, object.ReleaseAndGetVoidAddressOf()),
                 S_OK);
       EXPECT_EQ(OleRun(object.Get()), S_OK);
       ComPtr<IUnknown> identity, again;
@@ -68,7 +68,7 @@ TEST_F(ComponentCreation, RegistrationEntriesNameTheLibraryAndItsProgIds) {
     EXPECT_FALSE(RegKey::Open(HKEY_CLASSES_ROOT, u"CLSID\\" + Braced(c.clsid)));
     EXPECT_FALSE(RegKey::Open(HKEY_CLASSES_ROOT, std::u16string(c.progId)));
     ComPtr<IUnknown> object;
-    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_ALL, c.iid, reinterpret_cast<void**>(object.GetAddressOf())),
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_ALL, c.iid, object.ReleaseAndGetVoidAddressOf()),
               REGDB_E_CLASSNOTREG);
   }
 }
@@ -76,13 +76,13 @@ TEST_F(ComponentCreation, RegistrationEntriesNameTheLibraryAndItsProgIds) {
 TEST_F(ComponentCreation, AggregationAndUnknownClassesAreRefused) {
   ComPtr<IClassFactory> factory;
   ASSERT_EQ(CoGetClassObject(CLSID_CredentialProtector, CLSCTX_ALL, nullptr, IID_IClassFactory,
-                             reinterpret_cast<void**>(factory.GetAddressOf())),
+                             factory.ReleaseAndGetVoidAddressOf()),
             S_OK);
   ComPtr<IUnknown> object;
   IUnknown* outer = factory.Get();
-  EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf())),
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, object.ReleaseAndGetVoidAddressOf()),
             CLASS_E_NOAGGREGATION);
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(object.GetAddressOf())),
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, object.ReleaseAndGetVoidAddressOf()),
             E_NOINTERFACE);
   EXPECT_FALSE(object);
 }
@@ -98,12 +98,12 @@ TEST_F(ComponentCreation, LibraryIsBusyWhileObjectsOrFactoriesLive) {
   {
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(getClassObject(CLSID_InstalledProductEnumerator, IID_IClassFactory,
-                             reinterpret_cast<void**>(factory.GetAddressOf())),
+                             factory.ReleaseAndGetVoidAddressOf()),
               S_OK);
     EXPECT_EQ(canUnload(), S_FALSE);
     ComPtr<IInstalledProductEnumerator> object;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IInstalledProductEnumerator,
-                                      reinterpret_cast<void**>(object.GetAddressOf())),
+                                      object.ReleaseAndGetVoidAddressOf()),
               S_OK);
     factory.Reset();
     EXPECT_EQ(canUnload(), S_FALSE);
@@ -127,7 +127,7 @@ TEST(ComponentUserRegistration, MivoraRegistersTheComponentsForTheUser) {
     EXPECT_TRUE(RegKey::Open(HKEY_CURRENT_USER, key));
     EXPECT_FALSE(RegKey::Open(HKEY_LOCAL_MACHINE, key));
     ComPtr<IUnknown> object;
-    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_ALL, c.iid, reinterpret_cast<void**>(object.GetAddressOf())),
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_ALL, c.iid, object.ReleaseAndGetVoidAddressOf()),
               S_OK);
   }
   const auto removed = zyvo::testing::RunProgram(zyvo::testing::BuildProgram("mivora"), {"unregister", "--user"});

@@ -39,7 +39,7 @@ class RegisteredComponents : public ::testing::Test {
   ComPtr<Interface> Create(REFCLSID clsid, DWORD context = CLSCTX_ALL) {
     ComPtr<Interface> object;
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, context, InterfaceIdOf<Interface>::value,
-                               reinterpret_cast<void**>(object.GetAddressOf())),
+                               object.ReleaseAndGetVoidAddressOf()),
               S_OK);
     if (object) {
       EXPECT_EQ(OleRun(object.Get()), S_OK);

@@ -14,6 +14,7 @@
 #include "frame/object_dictionary.h"
 #include "frame/string_list.h"
 #include "frame/update_packet.h"
+#include "zyvo/unknown.h"
 
 namespace mivora::frame {
 namespace {
@@ -26,7 +27,7 @@ template <class Class, class Interface>
 ComPtr<Interface> Create() {
   ComPtr<Interface> object;
   EXPECT_EQ(Class::CreateInstance(nullptr, InterfaceIdOf<Interface>::value,
-                                  reinterpret_cast<void**>(object.GetAddressOf())),
+                                  object.ReleaseAndGetVoidAddressOf()),
             S_OK);
   return object;
 }
@@ -133,18 +134,13 @@ TEST(StringList, NullOutPointersAreRefused) {
 
 // An object that counts its references and its queries for IUnknown, and runs
 // a step when its last reference goes.
-class TrackedObject final : public IUnknown {
+class TrackedObject final : public zyvo::InterfaceTable<TrackedObject, IUnknown> {
  public:
   static TrackedObject* New() { return new TrackedObject(); }
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
-    ++unknownQueries;
-    *ppv = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
+    if (IsEqualIID(riid, IID_IUnknown)) ++unknownQueries;
+    return InterfaceTable::QueryInterface(riid, ppv);
   }
   ULONG AddRef() override { return ++references; }
   ULONG Release() override {
@@ -480,7 +476,7 @@ TEST(CollectionClasses, AnswerExactlyTheirInterfaceAndIUnknown) {
   for (const ClassCase& c : kClasses) {
     SCOPED_TRACE(c.name);
     ComPtr<IUnknown> object;
-    ASSERT_EQ(c.create(nullptr, c.iid, reinterpret_cast<void**>(object.GetAddressOf())), S_OK);
+    ASSERT_EQ(c.create(nullptr, c.iid, object.ReleaseAndGetVoidAddressOf()), S_OK);
     ComPtr<IUnknown> identity, again, own;
     ASSERT_EQ(object.As(IID_IUnknown, &identity), S_OK);
     ASSERT_EQ(object.As(c.iid, &own), S_OK);

@@ -52,7 +52,7 @@ class Library {
 
   ComPtr<IClassFactory> Factory(REFCLSID clsid) {
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory.GetAddressOf())), S_OK);
+    EXPECT_EQ(getClassObject(clsid, IID_IClassFactory, factory.ReleaseAndGetVoidAddressOf()), S_OK);
     return factory;
   }
 
@@ -156,7 +156,7 @@ TEST_F(ComponentServer, LiveObjectsHeldFactoriesAndServerLocksKeepTheLibrary) {
     ComPtr<IClassFactory> factory = library.Factory(CLSID_StringList);
     EXPECT_EQ(library.canUnloadNow(), S_FALSE) << "a held factory";
     ComPtr<IStringList> list;
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IStringList, reinterpret_cast<void**>(list.GetAddressOf())), S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IStringList, list.ReleaseAndGetVoidAddressOf()), S_OK);
     factory.Reset();
     EXPECT_EQ(library.canUnloadNow(), S_FALSE) << "a live object";
   }
@@ -191,7 +191,7 @@ TEST_F(ComponentServer, AggregationOnlyThroughIUnknownAndDelegatesToTheOuterObje
   EXPECT_EQ(out, nullptr);
 
   ComPtr<IUnknown> inner;
-  ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(inner.GetAddressOf())), S_OK);
+  ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.ReleaseAndGetVoidAddressOf()), S_OK);
   IStringList* list = nullptr;
   ASSERT_EQ(inner->QueryInterface(IID_IStringList, reinterpret_cast<void**>(&list)), S_OK);
   EXPECT_EQ(outer.references, 2u) << "the interface's reference belongs to the outer object";
@@ -214,17 +214,17 @@ TEST_F(ComponentServer, EveryClassAnswersExactlyItsInterfaces) {
     SCOPED_TRACE(zyvo::Utf16ToUtf8(expected.name));
     ComPtr<IUnknown> object;
     ASSERT_EQ(CoCreateInstance(expected.clsid, nullptr, CLSCTX_ALL, IID_IUnknown,
-                               reinterpret_cast<void**>(object.GetAddressOf())),
+                               object.ReleaseAndGetVoidAddressOf()),
               S_OK);
     for (const IID* iid : EveryInterface()) {
       bool wanted = false;
       for (const IID* own : expected.interfaces) wanted = wanted || IsEqualIID(*own, *iid);
       ComPtr<IUnknown> answered;
-      const HRESULT hr = object->QueryInterface(*iid, reinterpret_cast<void**>(answered.GetAddressOf()));
+      const HRESULT hr = object->QueryInterface(*iid, answered.ReleaseAndGetVoidAddressOf());
       EXPECT_EQ(hr, wanted ? S_OK : E_NOINTERFACE) << zyvo::Utf16ToUtf8(Braced(*iid));
       if (answered) {
         ComPtr<IUnknown> identity;
-        answered->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(identity.GetAddressOf()));
+        answered.As(&identity);
         EXPECT_EQ(identity.Get(), object.Get()) << "one identity for all interfaces";
       }
     }

@@ -16,7 +16,7 @@ int main() {
   for (const CLSID* clsid : classes) {
     zyvo::ComPtr<IUnknown> object;
     const HRESULT hr = CoCreateInstance(*clsid, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                        reinterpret_cast<void**>(object.GetAddressOf()));
+                                        object.ReleaseAndGetVoidAddressOf());
     if (FAILED(hr)) {
       std::printf("creating a class failed: 0x%08X\n", static_cast<unsigned>(hr));
       continue;
@@ -25,7 +25,7 @@ int main() {
   }
   zyvo::ComPtr<IStringList> list;
   CoCreateInstance(CLSID_StringList, nullptr, CLSCTX_INPROC_SERVER, IID_IStringList,
-                   reinterpret_cast<void**>(list.GetAddressOf()));
+                   list.ReleaseAndGetVoidAddressOf());
   LONG count = -1;
   if (list) {
     list->Add(zyvo::Bstr(u"one").Get());

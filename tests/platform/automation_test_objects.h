@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zyvo/types.h"
+#include "zyvo/unknown.h"
 
 namespace zyvo::testing {
 
@@ -13,16 +14,17 @@ inline constexpr IID IID_ITestThing = {0x3A1F0C52, 0x6B7D, 0x4E21, {0x9C, 0x11, 
 // An interface the object does not have.
 inline constexpr IID IID_ITestMissing = {0x3A1F0C53, 0x6B7D, 0x4E21, {0x9C, 0x11, 0x5D, 0x2E, 0x8A, 0x40, 0x77, 0x13}};
 
-class CountingObject final : public ITestThing {
+}  // namespace zyvo::testing
+
+template <>
+struct InterfaceIdOf<zyvo::testing::ITestThing> {
+  static constexpr const IID& value = zyvo::testing::IID_ITestThing;
+};
+
+namespace zyvo::testing {
+
+class CountingObject final : public InterfaceTable<CountingObject, ITestThing> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_ITestThing)) return E_NOINTERFACE;
-    *ppv = static_cast<ITestThing*>(this);
-    AddRef();
-    return S_OK;
-  }
   ULONG AddRef() override { return ++references_; }
   ULONG Release() override { return --references_; }
   int Value() override { return 42; }
@@ -35,8 +37,3 @@ class CountingObject final : public ITestThing {
 };
 
 }  // namespace zyvo::testing
-
-template <>
-struct InterfaceIdOf<zyvo::testing::ITestThing> {
-  static constexpr const IID& value = zyvo::testing::IID_ITestThing;
-};

@@ -1,10 +1,7 @@
 // mivora-portal as a program: its ready file, its addresses and its stop.
 #include <signal.h>
+#include <unistd.h>
 
-#include <map>
-#include <thread>
-
-#include "build_paths.h"
 #include "portal_fixture.h"
 #include "portal_program.h"
 #include "run_program.h"

@@ -10,6 +10,7 @@
 
 #include "runtime/utf.h"
 #include "ui/dialog_window.h"
+#include "zyvo/unknown.h"
 
 namespace mivora::progress {
 namespace {
@@ -25,12 +26,8 @@ std::string Text(BSTR text) { return text ? zyvo::Utf16ToUtf8(std::u16string(tex
 // Update with the queued answers (VARIANT_TRUE when none are left). Counts
 // references without ever deleting itself.
 template <class Interface>
-class RecordingClient final : public Interface {
+class RecordingClient final : public zyvo::InterfaceTable<RecordingClient<Interface>, Interface> {
  public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
   ULONG AddRef() override { return ++references; }
   ULONG Release() override { return --references; }
 

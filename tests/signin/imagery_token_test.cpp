@@ -57,7 +57,7 @@ class ImageryTokenTest : public TokenServiceFixture {
   };
   static Metadata GetMetadata(const std::string& style) {
     zyvo::ComPtr<INuboMSVEAdmin> imagery;
-    EXPECT_EQ(NewSignOn()->QueryInterface(IID_INuboMSVEAdmin, reinterpret_cast<void**>(imagery.GetAddressOf())), S_OK);
+    EXPECT_EQ(NewSignOn().As(&imagery), S_OK);
     Metadata m;
     m.hr = imagery->GetImageryMetadata(zyvoNuboTokenOptionMSVE, zyvo::Bstr(style).Get(), m.token.Out(),
                                        m.referer.Out(), &m.expiration, m.imageAddress.Out());
@@ -176,7 +176,7 @@ TEST_F(ImageryTokenTest, ImageryKindOfTheTokenCalls) {
   EXPECT_EQ(current.token.Utf8(), kImageryToken);
 
   zyvo::ComPtr<INuboMSVEAdmin> imagery;
-  ASSERT_EQ(signOn->QueryInterface(IID_INuboMSVEAdmin, reinterpret_cast<void**>(imagery.GetAddressOf())), S_OK);
+  ASSERT_EQ(signOn.As(&imagery), S_OK);
   Metadata m;
   EXPECT_EQ(imagery->GetImageryMetadata(static_cast<zyvoNuboTokenOption>(2), zyvo::Bstr(std::string("Road")).Get(),
                                         m.token.Out(), m.referer.Out(), &m.expiration, m.imageAddress.Out()),

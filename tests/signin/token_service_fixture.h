@@ -50,14 +50,12 @@ class TokenServiceFixture : public SignInFixture {
 
   static zyvo::ComPtr<INuboSignOn> NewSignOn() {
     zyvo::ComPtr<INuboSignOn> signOn;
-    EXPECT_EQ(CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                               reinterpret_cast<void**>(signOn.GetAddressOf())),
-              S_OK);
+    EXPECT_EQ(zyvo::CreateInstance(CLSID_NuboSignOn, &signOn), S_OK);
     return signOn;
   }
   static zyvo::ComPtr<INuboSignOnAdmin> AdminOf(INuboSignOn* signOn) {
     zyvo::ComPtr<INuboSignOnAdmin> admin;
-    EXPECT_EQ(signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf())), S_OK);
+    EXPECT_EQ(zyvo::ComPtr<INuboSignOn>(signOn).As(&admin), S_OK);
     return admin;
   }
 

@@ -1,10 +1,10 @@
-// mivora-portal run as a program by a test, with its ready file.
+// A running mivora-portal program, for tests of the programs as users run
+// them.
 #pragma once
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>

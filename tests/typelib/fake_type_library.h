@@ -4,10 +4,12 @@
 #pragma once
 
 #include "zyvo/typelib.h"
+#include "zyvo/unknown.h"
 
 namespace zyvo::testing {
 
-class FakeTypeLibrary final : public ITypeLib {
+// Lives on the test's stack: counting is not needed.
+class FakeTypeLibrary final : public Unowned<FakeTypeLibrary, ITypeLib> {
  public:
   static constexpr GUID kLibraryId = {0x3C1E02D4, 0x7A61, 0x4E0B, {0x9F, 0x2A, 0x61, 0x55, 0xC0, 0x8E, 0x14, 0x7D}};
 
@@ -15,14 +17,6 @@ class FakeTypeLibrary final : public ITypeLib {
   const char16_t* docString = nullptr;
   const char16_t* helpFile = nullptr;
   HRESULT documentationResult = S_OK;  // what GetDocumentation answers
-
-  HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
-    *ppvObject = riid == IID_IUnknown || riid == IID_ITypeLib ? this : nullptr;
-    return *ppvObject ? S_OK : E_NOINTERFACE;
-  }
-  // Lives on the test's stack: counting is not needed.
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
 
   UINT GetTypeInfoCount() override { return 0; }
   HRESULT GetTypeInfo(UINT, ITypeInfo** ppTInfo) override {

@@ -85,7 +85,7 @@ int ListClasses(std::ostream& out) {
     const CLSID clsid = attr->guid;
     info->ReleaseTypeAttr(attr);
     zyvo::ComPtr<IUnknown> object;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf()));
+    hr = zyvo::CreateInstance(clsid, &object);
     if (FAILED(hr)) {
       ReportFailure("creating " + TypeName(info.Get()), hr);
       ++failures;
@@ -94,7 +94,7 @@ int ListClasses(std::ostream& out) {
     out << RegisteredProgId(clsid) << "  " << Braced(clsid) << "\n   ";
     for (const NamedInterface& candidate : known) {
       zyvo::ComPtr<IUnknown> answered;
-      if (SUCCEEDED(object->QueryInterface(candidate.iid, reinterpret_cast<void**>(answered.GetAddressOf()))))
+      if (SUCCEEDED(object->QueryInterface(candidate.iid, answered.ReleaseAndGetVoidAddressOf())))
         out << " " << candidate.name;
     }
     out << "\n";

@@ -32,6 +32,8 @@ extern const Command kSignInCommand;
 extern const Command kSignOutCommand;
 extern const Command kTokenCommand;
 extern const Command kImageryCommand;
+extern const Command kPackageCommand;
+extern const Command kWebMapCommand;
 extern const Command kUploadCommand;
 extern const Command kShareCommand;
 extern const Command kTagsCommand;

@@ -34,6 +34,17 @@ std::filesystem::path WriteSample(const std::filesystem::path& file, std::size_t
   return file;
 }
 
+// A package info in the emulator's site, for the package info step.
+std::string ServePackageInfo(const zyvo::portal::PortalEmulator& portal) {
+  std::filesystem::create_directories(portal.SiteFolder() / "packages");
+  std::ofstream(portal.SiteFolder() / "packages" / "roads.pkinfo")
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<pkinfo>\n  <name>Roads 2010</name>\n"
+         "  <id>3f2a9c1e5b7d4e60a1b2c3d4e5f60718</id>\n  <type>Layer Package</type>\n"
+         "  <created>1262304000000</created>\n  <size>48213</size>\n"
+         "  <packagelocation>" << portal.HttpUrl() << "/packages/roads.lpk</packagelocation>\n</pkinfo>\n";
+  return portal.HttpUrl() + "/packages/roads.pkinfo";
+}
+
 bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
   return std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
@@ -43,8 +54,7 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
 // "mivora signin --user demo --password-stdin" does.
 int SignInAsDemo() {
   zyvo::ComPtr<INuboSignOn> signOn;
-  HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                                reinterpret_cast<void**>(signOn.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   zyvo::Bstr token, referer, message;
   LONG expiration = 0;
@@ -105,6 +115,15 @@ int RunDemo(const std::vector<std::string>& words) {
     return code;
   std::cout << (SameContents(source, target) ? "the download is identical to the emulator's file\n"
                                              : "the download DIFFERS from the emulator's file\n");
+
+  Step("Reading a package info that the emulator serves, through the PackageHelper class");
+  const std::string packageInfo = ServePackageInfo(portal);
+  std::cout << packageInfo << "\n";
+  if (const int code = kPackageCommand.run({"type", packageInfo}); code != kExitOk) return code;
+  for (const char* item : {"name", "id", "version", "type", "created", "size", "url"}) {
+    std::cout << item << std::string(9 - std::string(item).size(), ' ') << std::flush;
+    if (const int code = kPackageCommand.run({"info", packageInfo, item}); code != kExitOk) return code;
+  }
 
   Step("Uploading a layer package to the demo user's content through the NubisUploader class");
   const std::string package = WriteSample(profile.Path("tmp/Demo Roads.lpk"), 6u << 20).string();

@@ -33,8 +33,7 @@ int Run(const std::vector<std::string>& words) {
   const LONG size = SizeOption(args);
 
   zyvo::ComPtr<IDownloader> downloader;
-  HRESULT hr = CoCreateInstance(CLSID_Downloader, nullptr, CLSCTX_ALL, IID_IDownloader,
-                                reinterpret_cast<void**>(downloader.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_Downloader, &downloader);
   if (FAILED(hr)) {
     if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
     return ReportFailure("creating the Downloader", hr);

@@ -20,8 +20,7 @@ int RunImagery(const std::vector<std::string>& words) {
   const std::string& style = args.Positional(0, "STYLE");
 
   zyvo::ComPtr<INuboMSVEAdmin> imagery;
-  HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboMSVEAdmin,
-                                reinterpret_cast<void**>(imagery.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &imagery);
   if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
 

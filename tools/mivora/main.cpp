@@ -14,7 +14,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kResourcesCommand, &mivora::kDownloadCommand,  &mivora::kUriCommand,
     &mivora::kProxyTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
-    &mivora::kImageryCommand,
+    &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
     &mivora::kUploadCommand,   &mivora::kShareCommand,      &mivora::kTagsCommand,      &mivora::kGroupsCommand,
     &mivora::kQuotaCommand,
 };

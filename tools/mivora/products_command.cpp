@@ -48,8 +48,7 @@ LONG CodeKeysOf(LONG code, std::vector<std::u16string>& keys) {
 
 int List() {
   zyvo::ComPtr<IInstalledProductEnumerator> enumerator;
-  HRESULT hr = CoCreateInstance(CLSID_InstalledProductEnumerator, nullptr, CLSCTX_ALL,
-                                IID_IInstalledProductEnumerator, reinterpret_cast<void**>(enumerator.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_InstalledProductEnumerator, &enumerator);
   if (FAILED(hr)) {
     std::cerr << "mivora: the installed product enumerator is not available (\"mivora register\" registers it)\n";
     return ReportFailure("creating the installed product enumerator", hr);

@@ -24,8 +24,7 @@ int Run(const std::vector<std::string>& words) {
   args.ExpectPositional(0, 1);
   const std::string url = args.positional().empty() ? std::string() : args.positional()[0];
   zyvo::ComPtr<IConnectionTest> connectionTest;
-  HRESULT hr = CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
-                                reinterpret_cast<void**>(connectionTest.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &connectionTest);
   if (FAILED(hr)) return ReportFailure("creating the connection test", hr);
   LONG result = 0;
   hr = connectionTest->ProxyTest(zyvo::Bstr(url).Get(), &result);

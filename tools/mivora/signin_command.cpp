@@ -13,8 +13,7 @@ namespace mivora {
 namespace {
 
 HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) {
-  const HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                                      reinterpret_cast<void**>(signOn.GetAddressOf()));
+  const HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
   return hr;
 }
@@ -24,7 +23,7 @@ HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) {
 std::string SignedInUser(INuboSignOn* signOn) {
   zyvo::ComPtr<INuboSignOnAdmin> admin;
   zyvo::Bstr user, password;
-  if (FAILED(signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))) ||
+  if (FAILED(zyvo::ComPtr<INuboSignOn>(signOn).As(&admin)) ||
       admin->GetSignedInUser(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut()) != S_OK)
     return "";
   return user.Utf8();
@@ -61,7 +60,7 @@ void ReportWhatWasNotKept(const std::optional<std::string>& automaticUser) {
   zyvo::Bstr user, password;
   VARIANT_BOOL rememberName = VARIANT_FALSE, rememberPassword = VARIANT_FALSE, automatic = VARIANT_FALSE;
   const bool stored =
-      SUCCEEDED(fresh->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))) &&
+      SUCCEEDED(fresh.As(&admin)) &&
       admin->GetStoredSignIn(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut(), &rememberName,
                              &rememberPassword, &automatic) == S_OK &&
       automatic == VARIANT_TRUE && rememberPassword == VARIANT_TRUE && user.Utf8() == *automaticUser;
@@ -90,7 +89,7 @@ int RunSignIn(const std::vector<std::string>& words) {
                                        token.InOut(), referer.InOut(), &expiration, message.InOut());
   if (SUCCEEDED(hr) && args.Flag("remember")) {
     zyvo::ComPtr<INuboSignOnAdmin> admin;
-    if (SUCCEEDED(signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()))))
+    if (SUCCEEDED(signOn.As(&admin)))
       admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, user.Get(), password.Get(), VARIANT_TRUE, VARIANT_TRUE,
                              VARIANT_TRUE);
   }
@@ -119,7 +118,7 @@ int RunToken(const std::vector<std::string>& words) {
   HRESULT hr = CreateSignOn(signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   zyvo::ComPtr<INuboSignOnAdmin> admin;
-  hr = signOn->QueryInterface(IID_INuboSignOnAdmin, reinterpret_cast<void**>(admin.GetAddressOf()));
+  hr = signOn.As(&admin);
   if (FAILED(hr)) return ReportFailure("asking for the session", hr);
   zyvo::Bstr token, referer, user, password;
   LONG expiration = 0;

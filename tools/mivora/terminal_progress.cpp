@@ -38,18 +38,6 @@ TerminalProgress::TerminalProgress() : drawing_(isatty(STDERR_FILENO)) {
 
 TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
 
-HRESULT TerminalProgress::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDownloadCallback)) {
-    *ppv = static_cast<IDownloadCallback*>(this);
-  } else if (IsEqualIID(riid, IID_IUploadCallback)) {
-    *ppv = static_cast<IUploadCallback*>(this);
-  } else {
-    *ppv = nullptr;
-  }
-  return *ppv ? S_OK : E_NOINTERFACE;
-}
-
 HRESULT TerminalProgress::Start(BSTR, BSTR, LONG lBytes) {
   total_ = lBytes;
   return S_OK;

@@ -7,21 +7,18 @@
 #include <string>
 
 #include "MivoraFileHelper.h"
+#include "zyvo/unknown.h"
 
 namespace mivora {
 
-class TerminalProgress final : public IDownloadCallback, public IUploadCallback {
+// Lives on the stack of the command: references are not its lifetime.
+class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadCallback, IUploadCallback> {
  public:
   // Installs the Ctrl-C handler for the object's lifetime.
   TerminalProgress();
   ~TerminalProgress();
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
-
-  // Lives on the stack of the command: the counts are not the object's lifetime.
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
 
   HRESULT Start(BSTR bsURL, BSTR bsTarget, LONG lBytes) override;
   HRESULT Finish(VARIANT_BOOL bSuccess) override;

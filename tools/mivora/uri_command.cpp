@@ -26,8 +26,7 @@ int Run(const std::vector<std::string>& words) {
     if (!only) throw UsageError("unknown kind \"" + args.positional()[0] + "\"");
   }
   zyvo::ComPtr<INuboSignOn> signOn;
-  const HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                                      reinterpret_cast<void**>(signOn.GetAddressOf()));
+  const HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   for (const Kind& k : kKinds) {
     if (only && only != &k) continue;

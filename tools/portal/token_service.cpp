@@ -126,8 +126,10 @@ std::shared_ptr<const TokenCheck> AddTokenService(PortalEmulator& portal, std::v
   portal.AddService("POST", "/sharing/generateToken", [store](const httplib::Request& req, httplib::Response& res) {
     res.set_content(store->Answer(req.body), "application/json");
   });
-  const std::filesystem::path folder = portal.SiteFolder() / "protected";
-  portal.AddService("GET", "/protected/(.+)", [store, folder](const httplib::Request& req, httplib::Response& res) {
+  // The site folder is known once the emulator has started, which may be
+  // after this call: it is looked up for each request.
+  PortalEmulator* const emulator = &portal;
+  portal.AddService("GET", "/protected/(.+)", [store, emulator](const httplib::Request& req, httplib::Response& res) {
     const std::string token = req.has_param("token") ? req.get_param_value("token") : "";
     if (!store->UserOf(token, req.get_header_value("Referer"))) {
       res.status = 403;
@@ -138,7 +140,8 @@ std::shared_ptr<const TokenCheck> AddTokenService(PortalEmulator& portal, std::v
     }
     const std::string relative = req.matches[1];
     std::ifstream in;
-    if (relative.find("..") == std::string::npos) in.open(folder / relative, std::ios::binary);
+    if (relative.find("..") == std::string::npos)
+      in.open(emulator->SiteFolder() / "protected" / relative, std::ios::binary);
     if (!in) {
       res.status = 404;
       res.set_content("not found", "text/plain");

@@ -10,7 +10,8 @@ class ConnectionProbeTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    ASSERT_EQ(conntest::CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest, reinterpret_cast<void**>(tester.GetAddressOf())),
+    ASSERT_EQ(conntest::CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest,
+                                                        tester.ReleaseAndGetVoidAddressOf()),
               S_OK);
   }
   zyvo::ComPtr<IConnectionTest> tester;

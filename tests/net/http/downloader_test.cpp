@@ -8,6 +8,7 @@
 #include "resource_ids.h"
 #include "transfer/download_dialog.h"
 #include "transfer/downloader.h"
+#include "zyvo/unknown.h"
 
 namespace mivora::net::testing {
 namespace {
@@ -17,14 +18,8 @@ using zyvo::Bstr;
 using zyvo::ComPtr;
 
 // A host's callback that records what it was told.
-class HostCallback final : public IDownloadCallback {
+class HostCallback final : public zyvo::Unowned<HostCallback, IDownloadCallback> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDownloadCallback) ? this : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
   HRESULT Start(BSTR, BSTR, LONG bytes) override {
     order += 'S';
     total = bytes;
@@ -47,7 +42,7 @@ class DownloaderTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    ASSERT_EQ(transfer::CDownloader::CreateInstance(nullptr, IID_IDownloader, reinterpret_cast<void**>(downloader.GetAddressOf())),
+    ASSERT_EQ(transfer::CDownloader::CreateInstance(nullptr, IID_IDownloader, downloader.ReleaseAndGetVoidAddressOf()),
               S_OK);
   }
   HRESULT Download(IDownloadCallback* callback, const std::string& url, LONG* time, const std::string& label = "",
@@ -118,10 +113,11 @@ TEST_F(DownloaderTest, DialogCallbackShowsItsLabelFromTheNextStartOn) {
   clock.AdvanceOnEachReading(20ms);
   const std::string url = Serve("labelled.bin", 150 * 1023);
   ComPtr<IDownloadCallback> dialog;
-  ASSERT_EQ(transfer::CDownloadDialog::CreateInstance(nullptr, IID_IDownloadCallback, reinterpret_cast<void**>(dialog.GetAddressOf())),
+  ASSERT_EQ(transfer::CDownloadDialog::CreateInstance(nullptr, IID_IDownloadCallback,
+                                                      dialog.ReleaseAndGetVoidAddressOf()),
             S_OK);
   ComPtr<IDownloadDialog> label;
-  ASSERT_EQ(dialog->QueryInterface(IID_IDownloadDialog, reinterpret_cast<void**>(label.GetAddressOf())), S_OK);
+  ASSERT_EQ(dialog.As(&label), S_OK);
 
   VARIANT_BOOL carryOn = VARIANT_FALSE;
   EXPECT_EQ(dialog->Update(1, 1, 1, &carryOn), S_OK);

@@ -88,7 +88,7 @@ TEST_F(ServiceUriListTest, SlotsAndKindsOutsideTheTableGiveNothing) {
   EXPECT_EQ(uri, u"untouched");
 
   zyvo::ComPtr<INuboSignOn> signOn;
-  ASSERT_EQ(signin::CNuboSignOn::CreateInstance(nullptr, IID_INuboSignOn, reinterpret_cast<void**>(signOn.GetAddressOf())), S_OK);
+  ASSERT_EQ(signin::CNuboSignOn::CreateInstance(nullptr, IID_INuboSignOn, signOn.ReleaseAndGetVoidAddressOf()), S_OK);
   zyvo::Bstr unknown(u"old");
   EXPECT_EQ(signOn->GetURI(static_cast<zyvoMivoraOnlineUri>(99), unknown.InOut()), S_OK);
   EXPECT_TRUE(unknown.View().empty());

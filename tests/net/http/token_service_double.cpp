@@ -8,6 +8,7 @@
 #include <string>
 
 #include "MivoraFileHelper.h"
+#include "zyvo/unknown.h"
 
 namespace {
 
@@ -25,21 +26,8 @@ BSTR Copy(const std::string& text) {
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
-class TokenService final : public INuboSignOn {
+class TokenService final : public zyvo::RefCounted<TokenService, INuboSignOn> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INuboSignOn) ? this : nullptr;
-    if (!*ppv) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT GetToken(LONG, zyvoNuboTokenOption, BSTR* token, BSTR* referer, LONG* expiration, BSTR*) override {
     CountCall();
     const std::string answer = std::getenv("TEST_TOKEN_ANSWER") ? std::getenv("TEST_TOKEN_ANSWER") : "fail";
@@ -58,23 +46,13 @@ class TokenService final : public INuboSignOn {
   HRESULT SignOut(zyvoNuboTokenOption) override { return E_NOTIMPL; }
   HRESULT GetCurrentToken(zyvoNuboTokenOption, BSTR*, BSTR*, LONG*) override { return E_NOTIMPL; }
   HRESULT GetURI(zyvoMivoraOnlineUri, BSTR*) override { return E_NOTIMPL; }
-
- private:
-  ULONG references_ = 0;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public zyvo::Unowned<Factory, IClassFactory> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory) ? this : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (outer) return CLASS_E_NOAGGREGATION;
-    return (new TokenService)->QueryInterface(riid, ppv);
+    return TokenService::Create(riid, ppv);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 } factory;

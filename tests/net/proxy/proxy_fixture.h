@@ -62,8 +62,7 @@ class ProxyFixture : public signin::testing::SignInFixture {
   // The Downloader's answer: S_OK when the whole file arrived.
   HRESULT Download(const std::string& url) {
     zyvo::ComPtr<IDownloader> downloader;
-    const HRESULT hr = CoCreateInstance(CLSID_Downloader, nullptr, CLSCTX_ALL, IID_IDownloader,
-                                        reinterpret_cast<void**>(downloader.GetAddressOf()));
+    const HRESULT hr = zyvo::CreateInstance(CLSID_Downloader, &downloader);
     if (FAILED(hr)) return hr;
     LONG elapsed = 0;
     return downloader->Download(nullptr, zyvo::Bstr(std::string_view("Proxy Test")).Get(), zyvo::Bstr(url).Get(),
@@ -73,9 +72,7 @@ class ProxyFixture : public signin::testing::SignInFixture {
   LONG Probe(const std::string& url) {
     zyvo::ComPtr<IConnectionTest> test;
     LONG result = -1;
-    EXPECT_EQ(CoCreateInstance(CLSID_ConnectionTest, nullptr, CLSCTX_ALL, IID_IConnectionTest,
-                               reinterpret_cast<void**>(test.GetAddressOf())),
-              S_OK);
+    EXPECT_EQ(zyvo::CreateInstance(CLSID_ConnectionTest, &test), S_OK);
     if (test) {
       EXPECT_EQ(test->ProxyTest(zyvo::Bstr(url).Get(), &result), S_OK);
     }

@@ -30,9 +30,7 @@ class ProxyTestFixture : public ProxyFixture {
   static Credentials GetProxyCredentials() {
     zyvo::ComPtr<INuboSignOnAdmin> admin;
     Credentials c;
-    EXPECT_EQ(CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOnAdmin,
-                               reinterpret_cast<void**>(admin.GetAddressOf())),
-              S_OK);
+    EXPECT_EQ(zyvo::CreateInstance(CLSID_NuboSignOn, &admin), S_OK);
     if (admin) c.hr = admin->GetProxyCredentials(c.user.Out(), c.password.Out());
     return c;
   }
@@ -89,9 +87,7 @@ TEST_F(ProxyTestFixture, GetProxyCredentialsFailsWhenTheProxyRefuses) {
 
 TEST_F(ProxyTestFixture, GetProxyCredentialsRefusesNullOutputs) {
   zyvo::ComPtr<INuboSignOnAdmin> admin;
-  ASSERT_EQ(CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOnAdmin,
-                             reinterpret_cast<void**>(admin.GetAddressOf())),
-            S_OK);
+  ASSERT_EQ(zyvo::CreateInstance(CLSID_NuboSignOn, &admin), S_OK);
   zyvo::Bstr user;
   EXPECT_EQ(admin->GetProxyCredentials(user.Out(), nullptr), E_POINTER);
   EXPECT_EQ(admin->GetProxyCredentials(nullptr, user.Out()), E_POINTER);
