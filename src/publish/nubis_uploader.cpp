@@ -14,6 +14,7 @@
 #include "publish/portal_sign_in.h"
 #include "publish/user_reply_scans.h"
 #include "resource_ids.h"
+#include "zyvo/guarded_call.h"
 
 namespace mivora::publish {
 namespace {
@@ -41,6 +42,12 @@ HRESULT QueryPortal(BSTR user, BSTR password, std::u16string_view rest, const ch
   return S_OK;
 }
 
+// A new object of one of the frame's classes, as interface I.
+template <class Class, class I>
+HRESULT CreateObject(zyvo::ComPtr<I>& object) {
+  return Class::CreateInstance(nullptr, InterfaceIdOf<I>::value, object.ReleaseAndGetVoidAddressOf());
+}
+
 }  // namespace
 
 HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsPassword, zyvoNubisUploadType eType,
@@ -48,111 +55,112 @@ HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsP
                                BSTR bsThumbnail, DOUBLE xMin, DOUBLE yMin, DOUBLE xMax, DOUBLE yMax,
                                VARIANT_BOOL bOverwrite, BSTR* bsMessage, BSTR* bsItemID) {
   if (!bsMessage || !bsItemID) return E_POINTER;
-  PortalSignIn signIn;
-  if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK) {
-    if (signIn.noToken && FAILED(frame::ReplaceString(bsMessage, signIn.message))) return E_OUTOFMEMORY;
-    return hr;
-  }
-  const std::u16string url = UserAddress(u"sharing/content/users/", signIn, u"/addItem");
+  return zyvo::GuardedCall([&] {
+    PortalSignIn signIn;
+    if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK) {
+      if (signIn.noToken && FAILED(frame::ReplaceString(bsMessage, signIn.message))) return E_OUTOFMEMORY;
+      return hr;
+    }
+    const std::u16string url = UserAddress(u"sharing/content/users/", signIn, u"/addItem");
 
-  SetLabel(LoadResString(IDS_UPLOADING_TO_MIVORA_ONLINE));
-  SetClientCallback(pCallback);
-  ItemUploadForm form;
-  form.filePath = Text(bsFile);
-  form.thumbnailPath = Text(bsThumbnail);
-  form.xMin = xMin, form.yMin = yMin, form.xMax = xMax, form.yMax = yMax;
-  form.overwrite = bOverwrite == VARIANT_TRUE;
-  form.kind = eType;
-  form.tags = Text(bsTags);
-  form.summary = Text(bsSummary);
-  form.description = Text(bsDescription);
-  form.credits = Text(bsCredits);
-  const net::MultipartBodyWriter writeBody = [&form](HINTERNET request, progress::CWinInetCallback* sink,
-                                                     const std::u16string& boundary) {
-    return static_cast<int>(WriteItemUploadBody(request, sink, form, boundary));
-  };
+    SetLabel(LoadResString(IDS_UPLOADING_TO_MIVORA_ONLINE));
+    SetClientCallback(pCallback);
+    ItemUploadForm form;
+    form.filePath = Text(bsFile);
+    form.thumbnailPath = Text(bsThumbnail);
+    form.xMin = xMin, form.yMin = yMin, form.xMax = xMax, form.yMax = yMax;
+    form.overwrite = bOverwrite == VARIANT_TRUE;
+    form.kind = eType;
+    form.tags = Text(bsTags);
+    form.summary = Text(bsSummary);
+    form.description = Text(bsDescription);
+    form.credits = Text(bsCredits);
+    const net::MultipartBodyWriter writeBody = [&form](HINTERNET request, progress::CWinInetCallback* sink,
+                                                       const std::u16string& boundary) {
+      return static_cast<int>(WriteItemUploadBody(request, sink, form, boundary));
+    };
 
-  // The out-strings change only once the request was opened.
-  std::u16string message = Text(*bsMessage), itemId = Text(*bsItemID);
-  const int result = net::PostMultipartForm(net::MakeWebContext(), this, LoadResString(IDS_UPLOADER_AGENT), url,
-                                            signIn.referer, form.filePath, writeBody, message, itemId);
-  if (FAILED(frame::ReplaceString(bsMessage, message)) || FAILED(frame::ReplaceString(bsItemID, itemId)))
-    return E_OUTOFMEMORY;
-  if (result == net::PostMultipartDone) return S_OK;
-  return result == ItemUploadBodyCancelled ? E_ABORT : E_FAIL;
+    // The out-strings change only once the request was opened.
+    std::u16string message = Text(*bsMessage), itemId = Text(*bsItemID);
+    const int result = net::PostMultipartForm(net::MakeWebContext(), this, LoadResString(IDS_UPLOADER_AGENT), url,
+                                              signIn.referer, form.filePath, writeBody, message, itemId);
+    if (FAILED(frame::ReplaceString(bsMessage, message)) || FAILED(frame::ReplaceString(bsItemID, itemId)))
+      return E_OUTOFMEMORY;
+    if (result == net::PostMultipartDone) return S_OK;
+    return result == ItemUploadBodyCancelled ? E_ABORT : E_FAIL;
+  });
 }
 
 HRESULT CNubisUploader::Share(BSTR bsUser, BSTR bsPassword, BSTR bsItemID, VARIANT_BOOL bWithEveryone,
                               BSTR bsGroups) {
-  PortalSignIn signIn;
-  if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK)
-    return hr;
-  std::u16string query;
-  if (bWithEveryone == VARIANT_TRUE) query += u"&everyone=true";
-  if (SysStringLen(bsGroups) > 0) query += u"&groups=" + Text(bsGroups);
-  const std::u16string url =
-      UserAddress(u"sharing/content/users/", signIn, u"/items/" + Text(bsItemID) + u"/share", query);
-  switch (PostToPortal(signIn, url, "grp").status) {
-    case PortalReply::NoTemporaryFile:
-    case PortalReply::Read:
-      return S_OK;
-    default:
-      return E_FAIL;
-  }
+  return zyvo::GuardedCall([&] {
+    PortalSignIn signIn;
+    if (const HRESULT hr = SignInToPortal(zyvo::BstrView(bsUser), zyvo::BstrView(bsPassword), signIn); hr != S_OK)
+      return hr;
+    std::u16string query;
+    if (bWithEveryone == VARIANT_TRUE) query += u"&everyone=true";
+    if (SysStringLen(bsGroups) > 0) query += u"&groups=" + Text(bsGroups);
+    const std::u16string url =
+        UserAddress(u"sharing/content/users/", signIn, u"/items/" + Text(bsItemID) + u"/share", query);
+    switch (PostToPortal(signIn, url, "grp").status) {
+      case PortalReply::NoTemporaryFile:
+      case PortalReply::Read:
+        return S_OK;
+      default:
+        return E_FAIL;
+    }
+  });
 }
 
 HRESULT CNubisUploader::GetUserTags(BSTR bsUser, BSTR bsPassword, IStringList** ppTags) {
   if (!ppTags) return E_POINTER;
   *ppTags = nullptr;
-  std::optional<std::u16string> reply;
-  if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/tags", "tok", reply); hr != S_OK || !reply) return hr;
-
-  zyvo::ComPtr<IStringList> tags;
-  if (const HRESULT hr =
-          frame::CStringList::CreateInstance(nullptr, IID_IStringList, reinterpret_cast<void**>(tags.GetAddressOf()));
-      FAILED(hr))
-    return hr;
-  for (const std::u16string& tag : ScanUserTags(*reply)) {
-    if (const HRESULT hr = tags->Add(zyvo::Bstr(tag).Get()); FAILED(hr)) return hr;
-  }
-  *ppTags = tags.Detach();
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    std::optional<std::u16string> reply;
+    if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/tags", "tok", reply); hr != S_OK || !reply) return hr;
+    zyvo::ComPtr<IStringList> tags;
+    if (const HRESULT hr = CreateObject<frame::CStringList>(tags); FAILED(hr)) return hr;
+    for (const std::u16string& tag : ScanUserTags(*reply)) {
+      if (const HRESULT hr = tags->Add(zyvo::Bstr(tag).Get()); FAILED(hr)) return hr;
+    }
+    *ppTags = tags.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT CNubisUploader::GetUserGroups(BSTR bsUser, BSTR bsPassword, IObjectDictionary** ppGroups) {
   if (!ppGroups) return E_POINTER;
   *ppGroups = nullptr;
-  std::optional<std::u16string> reply;
-  if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "grp", reply); hr != S_OK || !reply) return hr;
-
-  zyvo::ComPtr<IObjectDictionary> groups;
-  if (const HRESULT hr = frame::CObjectDictionary::CreateInstance(nullptr, IID_IObjectDictionary,
-                                                                  reinterpret_cast<void**>(groups.GetAddressOf()));
-      FAILED(hr))
-    return hr;
-  for (const PortalGroup& group : ScanUserGroups(*reply)) {
-    zyvo::ComPtr<INubisGroupInfo> info;
-    HRESULT hr = frame::CNubisGroupInfo::CreateInstance(nullptr, IID_INubisGroupInfo,
-                                                        reinterpret_cast<void**>(info.GetAddressOf()));
-    const zyvo::Bstr id(group.id);
-    if (SUCCEEDED(hr)) hr = info->put_ID(id.Get());
-    if (SUCCEEDED(hr)) hr = info->put_Name(zyvo::Bstr(group.title).Get());
-    if (SUCCEEDED(hr)) hr = groups->Add(id.Get(), info.Get());
-    if (FAILED(hr)) return hr;
-  }
-  *ppGroups = groups.Detach();
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    std::optional<std::u16string> reply;
+    if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "grp", reply); hr != S_OK || !reply) return hr;
+    zyvo::ComPtr<IObjectDictionary> groups;
+    if (const HRESULT hr = CreateObject<frame::CObjectDictionary>(groups); FAILED(hr)) return hr;
+    for (const PortalGroup& group : ScanUserGroups(*reply)) {
+      zyvo::ComPtr<INubisGroupInfo> info;
+      HRESULT hr = CreateObject<frame::CNubisGroupInfo>(info);
+      const zyvo::Bstr id(group.id);
+      if (SUCCEEDED(hr)) hr = info->put_ID(id.Get());
+      if (SUCCEEDED(hr)) hr = info->put_Name(zyvo::Bstr(group.title).Get());
+      if (SUCCEEDED(hr)) hr = groups->Add(id.Get(), info.Get());
+      if (FAILED(hr)) return hr;
+    }
+    *ppGroups = groups.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT CNubisUploader::GetUserQuotas(BSTR bsUser, BSTR bsPassword, LONG* pMaxSize, LONG* pAvailable) {
   if (!pMaxSize || !pAvailable) return E_POINTER;
   *pMaxSize = *pAvailable = 0;
-  std::optional<std::u16string> reply;
-  if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "uq", reply); hr != S_OK || !reply) return hr;
-  const StorageFigures storage = ScanUserStorage(*reply);
-  *pMaxSize = storage.quota;
-  *pAvailable = storage.available;
-  return S_OK;
+  return zyvo::GuardedCall([&] {
+    std::optional<std::u16string> reply;
+    if (const HRESULT hr = QueryPortal(bsUser, bsPassword, u"/", "uq", reply); hr != S_OK || !reply) return hr;
+    const StorageFigures storage = ScanUserStorage(*reply);
+    *pMaxSize = storage.quota;
+    *pAvailable = storage.available;
+    return S_OK;
+  });
 }
 
 }  // namespace mivora::publish

@@ -10,8 +10,7 @@ namespace mivora::publish {
 
 HRESULT SignInToPortal(std::u16string_view user, std::u16string_view password, PortalSignIn& signIn) {
   zyvo::ComPtr<INuboSignOn> signOn;
-  HRESULT hr = CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                                reinterpret_cast<void**>(signOn.GetAddressOf()));
+  HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (FAILED(hr)) return hr;
 
   // The window handle travels as the interface's LONG.

@@ -101,9 +101,7 @@ class PublishFixture : public ::testing::Test {
     portal().ClearRequests();
     portal().ClearFaults();
     portal().SetUploadRate(0);
-    ASSERT_EQ(CoCreateInstance(CLSID_NubisUploader, nullptr, CLSCTX_ALL, IID_INubisUploader,
-                               reinterpret_cast<void**>(uploader.GetAddressOf())),
-              S_OK);
+    ASSERT_EQ(zyvo::CreateInstance(CLSID_NubisUploader, &uploader), S_OK);
   }
   void TearDown() override {
     portal().ClearFaults();
@@ -180,9 +178,7 @@ class PublishFixture : public ::testing::Test {
   // dialog's check boxes would store it.
   static void RememberDemoSignIn() {
     zyvo::ComPtr<INuboSignOnAdmin> admin;
-    ASSERT_EQ(CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOnAdmin,
-                               reinterpret_cast<void**>(admin.GetAddressOf())),
-              S_OK);
+    ASSERT_EQ(zyvo::CreateInstance(CLSID_NuboSignOn, &admin), S_OK);
     ASSERT_EQ(admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, zyvo::Bstr(zyvo::portal::kDemoAccount.userName).Get(),
                                      zyvo::Bstr(zyvo::portal::kDemoAccount.password).Get(), VARIANT_TRUE,
                                      VARIANT_TRUE, VARIANT_TRUE),

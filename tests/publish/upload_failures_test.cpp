@@ -122,9 +122,7 @@ TEST_F(UploadFailuresTest, ThePortalsReplyDecides) {
 TEST_F(UploadFailuresTest, WithoutATokenTheTokenServiceAnswers) {
   const std::string file = WriteFile("Tokenless.lpk", "bytes");
   zyvo::ComPtr<INuboSignOn> signOn;
-  ASSERT_EQ(CoCreateInstance(CLSID_NuboSignOn, nullptr, CLSCTX_ALL, IID_INuboSignOn,
-                             reinterpret_cast<void**>(signOn.GetAddressOf())),
-            S_OK);
+  ASSERT_EQ(zyvo::CreateInstance(CLSID_NuboSignOn, &signOn), S_OK);
   zyvo::Bstr token, referer, message;
   LONG expiration = 0;
 

@@ -85,8 +85,7 @@ int Run(const std::vector<std::string>& words) {
   const PortalCredentials credentials = ReadCredentials(args);
 
   zyvo::ComPtr<INubisUploader> uploader;
-  HRESULT hr = CreateLibraryObject(CLSID_NubisUploader, IID_INubisUploader,
-                                   reinterpret_cast<void**>(uploader.GetAddressOf()));
+  HRESULT hr = CreateLibraryObject(CLSID_NubisUploader, &uploader);
   if (FAILED(hr)) return ReportFailure("creating the NubisUploader", hr);
   TerminalProgress progress;
   zyvo::Bstr message, itemId;

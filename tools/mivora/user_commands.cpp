@@ -24,8 +24,7 @@ struct PortalCall {
       : args(words, Plus(std::move(options), "user"), Plus(std::move(flags), "password-stdin")) {
     args.ExpectPositional(positional, positional);
     credentials = ReadCredentials(args);
-    created = CreateLibraryObject(CLSID_NubisUploader, IID_INubisUploader,
-                                  reinterpret_cast<void**>(uploader.GetAddressOf()));
+    created = CreateLibraryObject(CLSID_NubisUploader, &uploader);
   }
   BSTR User() { return (user = zyvo::Bstr(credentials.user)).Get(); }
   BSTR Password() { return (password = zyvo::Bstr(credentials.password)).Get(); }
