@@ -9,18 +9,13 @@
 #include "MivoraFileHelper.h"
 #include "clock/test_clock.h"
 #include "zyvo/com_ptr.h"
+#include "zyvo/unknown.h"
 
 namespace mivora::publish::testing {
 
-class RecordingCallback final : public IUploadCallback {
+class RecordingCallback final : public zyvo::Unowned<RecordingCallback, IUploadCallback> {
  public:
   explicit RecordingCallback(const zyvo::clock::TestClock& clock) : clock_(clock) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IUploadCallback) ? this : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
 
   struct Call {
     char what;  // 'S' start, 'U' update, 'F' finish
