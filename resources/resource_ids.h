@@ -20,6 +20,9 @@
 #define IDS_DOWNLOADING_PACKAGE 132
 #define IDS_PROCESSED_OF_TOTAL 278
 
+// Connection tests: a hop of a trace route that did not answer
+#define IDS_UNIDENTIFIED_NODE 119
+
 // Sign-in texts
 #define IDS_SIGN_IN_PROMPT 105
 #define IDS_SIGN_IN_CAPTION 109

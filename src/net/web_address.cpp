@@ -5,6 +5,8 @@ namespace {
 
 bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
 
+}  // namespace
+
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -14,8 +16,6 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
   }
   return true;
 }
-
-}  // namespace
 
 bool IsWebAddress(std::u16string_view location) {
   std::size_t start = 0;

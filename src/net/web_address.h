@@ -9,4 +9,8 @@ namespace mivora::net {
 // in any case.
 bool IsWebAddress(std::u16string_view location);
 
+// text begins with prefix, ASCII letters compared without regard to case;
+// prefix is given in lower case.
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix);
+
 }  // namespace mivora::net

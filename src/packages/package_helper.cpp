@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "files/temporary_file.h"
 #include "locale/resource_module.h"
 #include "frame/stored_string.h"
 #include "net/download_to_file.h"
@@ -10,7 +11,6 @@
 #include "packages/archive_reader.h"
 #include "packages/file_utilities.h"
 #include "packages/package_cache.h"
-#include "packages/temporary_file.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "xml/xml_document.h"
@@ -26,7 +26,7 @@ std::u16string TextOf(BSTR text) { return std::u16string(zyvo::BstrView(text)); 
 
 // The package info inside a package file, saved into copy; the copy's path,
 // or empty when the package cannot be opened or holds no package info.
-std::u16string SaveEmbeddedPackageInfo(const std::u16string& packageFile, std::optional<TemporaryFile>& copy) {
+std::u16string SaveEmbeddedPackageInfo(const std::u16string& packageFile, std::optional<zyvo::files::TemporaryFile>& copy) {
   ArchiveReader package;
   std::u16string member = kEmbeddedPackageInfo;
   std::u16string text;
@@ -106,8 +106,8 @@ HRESULT CPackageHelper::GetPackageInfoItem(BSTR bsFileorURL, zyvoPackageInfoItem
     //    inside it, from a downloaded copy of a package URL. Both copies go
     //    when the call ends.
     std::u16string source = fileOrUrl;
-    std::optional<TemporaryFile> downloadedPackage;
-    std::optional<TemporaryFile> embeddedInfo;
+    std::optional<zyvo::files::TemporaryFile> downloadedPackage;
+    std::optional<zyvo::files::TemporaryFile> embeddedInfo;
     if (IsPackageExtension(type)) {
       std::u16string packageFile = fileOrUrl;
       if (net::IsWebAddress(fileOrUrl)) {

@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "files/temporary_file.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
 #include "net/web_context.h"
 #include "packages/file_utilities.h"
 #include "packages/no_case.h"
-#include "packages/temporary_file.h"
 #include "runtime/utf.h"
 #include "xml/xml_document.h"
 #include "zyvo/com_ptr.h"
@@ -96,7 +96,7 @@ bool ReadPackageInfo(const std::u16string& fileOrUrl, progress::CWinInetCallback
                      StoredPackageInfo* store) {
   // 1. A web address is fetched into a temporary file first, which goes
   //    again on every path.
-  std::optional<TemporaryFile> downloaded;
+  std::optional<zyvo::files::TemporaryFile> downloaded;
   std::u16string path = fileOrUrl;
   if (net::IsWebAddress(fileOrUrl)) {
     downloaded.emplace("pkinfo");

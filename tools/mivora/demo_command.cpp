@@ -17,6 +17,7 @@
 #include "register_libraries.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
+#include "sockets/icmp_socket.h"
 
 namespace mivora {
 
@@ -124,6 +125,20 @@ int RunDemo(const std::vector<std::string>& words) {
     std::cout << item << std::string(9 - std::string(item).size(), ' ') << std::flush;
     if (const int code = kPackageCommand.run({"info", packageInfo, item}); code != kExitOk) return code;
   }
+
+  Step("Pinging the service list's ping address through the ConnectionTest class");
+  if (!zyvo::sockets::IcmpSocket::Open()) {
+    std::cout << "skipped: this system allows no ICMP socket (raw sockets need CAP_NET_RAW, ICMP datagram\n"
+                 "sockets a group within net.ipv4.ping_group_range)\n";
+  } else if (const int code = kPingCommand.run({}); code != kExitOk) {
+    return code;
+  }
+
+  Step("Measuring the download speed with the service list's speed test resource");
+  if (const int code = kSpeedTestCommand.run({}); code != kExitOk) return code;
+
+  Step("Testing that the emulator's address can be reached");
+  if (const int code = kUrlTestCommand.run({portal.HttpUrl() + "/"}); code != kExitOk) return code;
 
   Step("Uploading a layer package to the demo user's content through the NubisUploader class");
   const std::string package = WriteSample(profile.Path("tmp/Demo Roads.lpk"), 6u << 20).string();

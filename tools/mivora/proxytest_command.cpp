@@ -6,6 +6,7 @@
 #include "MivoraFileHelper.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "connection_test_calls.h"
 
 namespace mivora {
 namespace {
@@ -23,11 +24,10 @@ int Run(const std::vector<std::string>& words) {
   const Args args(words, {}, {});
   args.ExpectPositional(0, 1);
   const std::string url = args.positional().empty() ? std::string() : args.positional()[0];
-  zyvo::ComPtr<IConnectionTest> connectionTest;
-  HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &connectionTest);
-  if (FAILED(hr)) return ReportFailure("creating the connection test", hr);
+  const zyvo::ComPtr<IConnectionTest> connectionTest = CreateConnectionTest();
+  if (!connectionTest) return kExitFailed;
   LONG result = 0;
-  hr = connectionTest->ProxyTest(zyvo::Bstr(url).Get(), &result);
+  const HRESULT hr = connectionTest->ProxyTest(zyvo::Bstr(url).Get(), &result);
   if (FAILED(hr)) return ReportFailure("the proxy test", hr);
   std::cout << result << " " << MeaningOf(result) << "\n";
   return result == 1 || result == 2 ? kExitOk : kExitFailed;

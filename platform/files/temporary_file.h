@@ -1,12 +1,15 @@
-// A temporary file of the package code (temporary folder, the given prefix,
-// the ".tmp" ending), removed when the object goes.
+// A temporary file that lives as long as the object: made in the temporary
+// folder with the given prefix and the ".tmp" ending (MakeTempFile), removed
+// when the object goes, on every way out of the code that holds it.
 #pragma once
 
 #include <string>
 
-namespace mivora::packages {
+#include "runtime/internal_api.h"
 
-class TemporaryFile {
+namespace zyvo::files {
+
+class ZYVO_INTERNAL TemporaryFile {
  public:
   // Makes the file at once; path() is empty when it could not be made.
   explicit TemporaryFile(const std::string& prefix);
@@ -20,4 +23,4 @@ class TemporaryFile {
   std::u16string path_;
 };
 
-}  // namespace mivora::packages
+}  // namespace zyvo::files

@@ -1,0 +1,26 @@
+#include "connection_test_calls.h"
+
+#include <iostream>
+
+#include "common/cli.h"
+#include "runtime/status_names.h"
+
+namespace mivora {
+
+zyvo::ComPtr<IConnectionTest> CreateConnectionTest() {
+  zyvo::ComPtr<IConnectionTest> test;
+  const HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &test);
+  if (FAILED(hr)) {
+    if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
+    ReportFailure("creating the connection test", hr);
+  }
+  return test;
+}
+
+void PrintField(const std::string& label, const std::string& value) {
+  std::cout << label << std::string(label.size() < 9 ? 9 - label.size() : 1, ' ') << value << "\n";
+}
+
+void PrintStatus(HRESULT status) { PrintField("status", zyvo::DescribeStatus(status)); }
+
+}  // namespace mivora

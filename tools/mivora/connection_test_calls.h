@@ -1,0 +1,21 @@
+// What the connection test commands share: the ConnectionTest class of the
+// registered library and the status line that ends their output.
+#pragma once
+
+#include <string>
+
+#include "MivoraFileHelper.h"
+#include "zyvo/com_ptr.h"
+
+namespace mivora {
+
+// The class, or null after reporting why it could not be created.
+zyvo::ComPtr<IConnectionTest> CreateConnectionTest();
+
+// "status   0x... (NAME)" on standard output.
+void PrintStatus(HRESULT status);
+
+// A labelled line of output, the values lined up.
+void PrintField(const std::string& label, const std::string& value);
+
+}  // namespace mivora
