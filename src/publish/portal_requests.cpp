@@ -1,10 +1,9 @@
 #include "publish/portal_requests.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "files/file_reader.h"
-#include "files/temp_files.h"
+#include "files/temporary_file.h"
 #include "locale/resource_module.h"
 #include "net/download_to_file.h"
 #include "net/post_form.h"
@@ -18,30 +17,16 @@ namespace {
 
 constexpr std::size_t kReadBytes = 16 * 1024;
 
-// A temporary file that is deleted when it goes.
-class ReplyFile {
- public:
-  explicit ReplyFile(const char* prefix) : path_(zyvo::files::MakeTempFile(prefix)) {}
-  ~ReplyFile() {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  ReplyFile(const ReplyFile&) = delete;
-  ReplyFile& operator=(const ReplyFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  const std::string path_;
-};
-
 // Sends the request (true when it completed), then reads the saved reply.
 PortalReply Exchange(const char* filePrefix, const std::function<bool(const std::string& replyFile)>& send) {
   PortalReply reply;
-  const ReplyFile file(filePrefix);
+  const zyvo::files::TemporaryFile file(filePrefix);
   if (file.path().empty()) return reply;
+  const std::string path = zyvo::Utf16ToUtf8(file.path());
   reply.status = PortalReply::RequestFailed;
-  if (!send(file.path())) return reply;
+  if (!send(path)) return reply;
   reply.status = PortalReply::Unreadable;
-  zyvo::files::FileReader in(file.path());
+  zyvo::files::FileReader in(path);
   if (!in.IsOpen()) return reply;
   std::string bytes;
   char piece[kReadBytes];
