@@ -3,16 +3,17 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
+#include "internet/cancel_waits.h"
 #include "internet/curl_errors.h"
 
 namespace zyvo::internet {
 namespace {
 
 constexpr std::size_t kStageSize = 256 * 1024;
-constexpr int kPollMs = 1000;
 
 int StatusOf(std::string_view statusLine) {
   const std::size_t space = statusLine.find(' ');
@@ -63,6 +64,7 @@ void Exchange::Abandon() {
 DWORD Exchange::Start(const ExchangeSetup& setup) {
   Abandon();
   ended_ = false;
+  cancelled_ = false;
   result_ = CURLE_OK;
   errorBuffer_[0] = '\0';
   errorText_.clear();
@@ -106,13 +108,22 @@ void Exchange::Perform() {
   }
 }
 
-void Exchange::WaitForWork() {
-  if (!ended_ && !receivePaused_ && !sendPaused_) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+void Exchange::WaitForWork(int milliseconds) {
+  if (!ended_ && !receivePaused_ && !sendPaused_) curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
+}
+
+bool Exchange::Cancelled() {
+  if (!cancelled_ && WaitsCancelled()) {
+    Abandon();
+    cancelled_ = true;
+    NoteFailure("the wait was cancelled");
+  }
+  return cancelled_;
 }
 
 template <typename Ready>
 void Exchange::DriveUntil(Ready ready) {
-  while (active_ && !ready() && !ended_) {
+  while (active_ && !ready() && !ended_ && !Cancelled()) {
     Perform();
     if (ready() || ended_) return;
     WaitForWork();
@@ -120,6 +131,7 @@ void Exchange::DriveUntil(Ready ready) {
 }
 
 DWORD Exchange::EndError() {
+  if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
   if (result_ != CURLE_OK) return ErrorForTransfer(result_, easy_);
   NoteFailure("the connection ended before the exchange was complete");
   return ERROR_INTERNET_CONNECTION_ABORTED;
@@ -153,6 +165,7 @@ DWORD Exchange::AwaitReply() {
   if (!active_) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
   DriveUntil([this] { return replyComplete_; });
   if (replyComplete_) return ERROR_SUCCESS;
+  if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
   long connectCode = 0;
   curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &connectCode);
   if (connectCode == 407) {
@@ -174,12 +187,13 @@ std::size_t Exchange::OnBody(char* data, std::size_t size, std::size_t count, vo
 }
 
 std::size_t Exchange::TakeBody(const char* data, std::size_t size) {
-  if (keptOffset_ < kept_.size() || room_ == 0) {
+  if (keptOffset_ < kept_.size()) {
     receivePaused_ = true;  // curl keeps this piece and hands it over again on resume
     return CURL_WRITEFUNC_PAUSE;
   }
+  // Without a reader (room 0) the whole piece is kept.
   const std::size_t fits = std::min(size, room_);
-  std::memcpy(target_, data, fits);
+  if (fits > 0) std::memcpy(target_, data, fits);
   target_ += fits;
   room_ -= fits;
   kept_.assign(data + fits, data + size);
@@ -200,7 +214,7 @@ DWORD Exchange::Read(char* buffer, std::size_t size, std::size_t& got) {
   keptOffset_ += got;
   target_ = buffer + got;
   room_ = size - got;
-  while (active_ && room_ > 0 && keptOffset_ == kept_.size() && !ended_) {
+  while (active_ && room_ > 0 && keptOffset_ == kept_.size() && !ended_ && !Cancelled()) {
     if (receivePaused_) {
       ResumeReceiving();
       continue;
@@ -211,9 +225,35 @@ DWORD Exchange::Read(char* buffer, std::size_t size, std::size_t& got) {
   got = size - room_;
   target_ = nullptr;
   room_ = 0;
-  if (got == 0 && ended_ && keptOffset_ == kept_.size() && result_ != CURLE_OK)
-    return ErrorForTransfer(result_, easy_);
+  if (got > 0 || keptOffset_ < kept_.size()) return ERROR_SUCCESS;
+  if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (ended_ && result_ != CURLE_OK) return ErrorForTransfer(result_, easy_);
   return ERROR_SUCCESS;
+}
+
+DWORD Exchange::AwaitBody(std::size_t& available) {
+  available = 0;
+  if (!replyComplete_) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWakeMilliseconds);
+  target_ = nullptr;
+  room_ = 0;
+  while (active_ && keptOffset_ == kept_.size() && !ended_ && !Cancelled()) {
+    if (receivePaused_) {
+      ResumeReceiving();  // the paused piece comes into kept_
+      continue;
+    }
+    Perform();
+    if (keptOffset_ < kept_.size() || ended_) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    WaitForWork(static_cast<int>(left));
+  }
+  available = kept_.size() - keptOffset_;
+  if (available > 0) return ERROR_SUCCESS;
+  if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (ended_) return result_ == CURLE_OK ? ERROR_SUCCESS : ErrorForTransfer(result_, easy_);
+  return active_ ? ERROR_IO_PENDING : ERROR_SUCCESS;
 }
 
 // Sending a streamed body.
@@ -249,7 +289,7 @@ DWORD Exchange::AwaitBodyWanted() {
 }
 
 DWORD Exchange::Flush() {
-  while (active_ && stagedOffset_ < staged_.size() && !ended_) {
+  while (active_ && stagedOffset_ < staged_.size() && !ended_ && !Cancelled()) {
     if (sendPaused_) ResumeSending();
     Perform();
     if (stagedOffset_ < staged_.size()) WaitForWork();

@@ -1,12 +1,15 @@
 // One HTTP exchange over libcurl, driven step by step so that its body is
-// pulled by the reader and pushed by the writer in bounded pieces.
+// pulled by the reader and pushed by the writer in bounded pieces. Every wait
+// wakes at least every kWakeMilliseconds to look at the process's cancel flag
+// (cancel_waits.h).
 //
 // The exchange owns a curl easy handle and a multi handle of its own; it runs
 // only inside its member functions (no thread of its own), and each of them
 // returns once what it waits for has happened or the transfer has ended.
 // Received body bytes go straight into the reader's buffer; of a piece that
-// does not fit, the rest (at most one piece of 64 KiB) is kept for the next
-// read, and while it is kept the transfer is paused. Body bytes to send are
+// does not fit, or that comes while nobody reads, the rest (at most one piece
+// of 64 KiB) is kept for the next read, and while it is kept the transfer is
+// paused. Body bytes to send are
 // staged and handed to curl 64 KiB at a time.
 #pragma once
 
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "internet/cancel_waits.h"
 #include "internet/header_lines.h"
 #include "zyvo/internet.h"
 
@@ -76,6 +80,10 @@ class Exchange {
   // `got` 0 means the end. A body that broke off fails once its bytes that
   // arrived are read.
   DWORD Read(char* buffer, std::size_t size, std::size_t& got);
+  // Waits at most kWakeMilliseconds for body bytes: `available` is what a
+  // Read hands over at once (0 with ERROR_SUCCESS: the body has ended);
+  // ERROR_IO_PENDING when none came in that time.
+  DWORD AwaitBody(std::size_t& available);
   // Ends the exchange at once; its connection is closed if it was in use.
   void Abandon();
   // The transport's words for the last failure.
@@ -92,9 +100,12 @@ class Exchange {
   DWORD Configure(const ExchangeSetup& setup);
   // Lets curl do what it can now and notes the end of the transfer.
   void Perform();
-  // Waits (at most a second) until the sockets or curl's timers want work.
-  // Never while a direction is paused: curl does not watch it then.
-  void WaitForWork();
+  // Waits (at most kWakeMilliseconds) until the sockets or curl's timers
+  // want work. Never while a direction is paused: curl does not watch it then.
+  void WaitForWork(int milliseconds = kWakeMilliseconds);
+  // Looks at the process's cancel flag: once it is set the exchange is
+  // abandoned, and every function returns ERROR_INTERNET_OPERATION_CANCELLED.
+  bool Cancelled();
   template <typename Ready>
   void DriveUntil(Ready ready);
   void ResumeReceiving();
@@ -108,6 +119,7 @@ class Exchange {
   curl_slist* headerList_ = nullptr;
   bool active_ = false;  // the easy handle is in the multi handle
   bool ended_ = false;
+  bool cancelled_ = false;
   CURLcode result_ = CURLE_OK;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   std::string errorText_;

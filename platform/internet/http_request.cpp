@@ -150,4 +150,12 @@ DWORD HttpRequest::Read(char* buffer, std::size_t size, std::size_t& got) {
   return error;
 }
 
+DWORD HttpRequest::AwaitBody(std::size_t& available) {
+  available = 0;
+  if (phase_ != Phase::Replied) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+  const DWORD error = exchange_.AwaitBody(available);
+  if (error != ERROR_SUCCESS && error != ERROR_IO_PENDING) RecordResponseInfo(error, exchange_.Description());
+  return error;
+}
+
 }  // namespace zyvo::internet

@@ -46,6 +46,8 @@ class HttpRequest : public InternetObject {
   DWORD Write(const char* data, std::size_t size);
   DWORD EndStreamed();
   DWORD Read(char* buffer, std::size_t size, std::size_t& got);
+  // ERROR_IO_PENDING when no body bytes came within a quarter second.
+  DWORD AwaitBody(std::size_t& available);
 
   // The reply of the last send, or null while there is none.
   const Reply* reply() const { return phase_ == Phase::Replied ? &exchange_.reply() : nullptr; }

@@ -1,7 +1,9 @@
 // The HTTP client core: fetching a web resource into a file with progress
 // reports, cancellation, proxy authentication and the portal-token retry.
 // Everything runs synchronously on the caller's thread; while a transfer runs,
-// at most one waiting window message is dispatched per progress tick.
+// at most one waiting window message is dispatched per progress tick, and the
+// ticks go on while the server is silent (every wait ends within a quarter
+// second), so a callback's cancel acts within half a second.
 #pragma once
 
 #include <string>
@@ -15,14 +17,18 @@ namespace mivora::net {
 enum TransferResult : int {
   TransferFailed = 0,        // no session, request or target file; proxy authentication failed; a cut body
   TransferDone = 1,          // every byte of the body is in the target file
-  TransferCancelled = 2,     // the callback cancelled, or the token step ended without a token
+  TransferCancelled = 2,     // the callback cancelled, the token step ended without a token, or a wait
+                             // was cancelled (InternetCancelWaits)
   TransferAccessDenied = 3,  // refused, and no token made the server accept the request
   TransferInvalidToken = 4,  // refused even with a fresh token
   TransferNotFound = 5,      // 404: no target file was created or changed
 };
 
 // size > 0 is the caller's own knowledge of the total and overrides the
-// server's. url and referer may be changed by the token step. elapsedMs, when
+// server's. url and referer may be changed by the token step, which runs only
+// for an address on the portal's own hosts (portal_hosts.h): elsewhere a 403
+// is TransferAccessDenied with the access-denied box, and nothing is
+// forgotten. elapsedMs, when
 // given, receives the transfer's duration in milliseconds on success.
 TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallback* callback,
                               const std::u16string& agent, std::u16string& url, const std::u16string& referer,

@@ -20,7 +20,7 @@ std::u16string_view TrimWhiteSpace(std::u16string_view text) {
   return text;
 }
 
-std::optional<std::u16string> ReadReplyFile(const std::string& path) {
+std::optional<std::u16string> ReadReplyFile(const std::string& path, std::size_t maxBytes) {
   // A reply file read back line by line and joined without separators gives
   // exactly its bytes, so it is read whole.
   std::ifstream in(path, std::ios::binary);
@@ -29,6 +29,7 @@ std::optional<std::u16string> ReadReplyFile(const std::string& path) {
   char piece[16 * 1024];
   for (;;) {
     in.read(piece, sizeof piece);
+    if (static_cast<std::size_t>(in.gcount()) > maxBytes - text.size()) return std::nullopt;
     for (std::streamsize i = 0; i < in.gcount(); ++i) text.push_back(static_cast<unsigned char>(piece[i]));
     if (!in) break;
   }

@@ -9,6 +9,7 @@
 #include "net/post_form.h"
 #include "net/reply_scanner.h"
 #include "net/service_uri_list.h"
+#include "net/web_address.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 
@@ -37,32 +38,13 @@ PortalReply Exchange(const char* filePrefix, const std::function<bool(const std:
   return reply;
 }
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view start) {
-  return text.size() >= start.size() && net::ReplyKeyEquals(text.substr(0, start.size()), start);
-}
-
-// "localhost", 127.x.y.z or [::1]: a host of this machine.
-bool IsLoopbackHost(std::u16string_view host) {
-  if (net::ReplyKeyEquals(host, u"localhost") || host == u"[::1]") return true;
-  if (!host.starts_with(u"127.")) return false;
-  int dots = 0;
-  for (const char16_t c : host) {
-    if (c == u'.') ++dots;
-    else if (c < u'0' || c > u'9') return false;
-  }
-  return dots == 3;
-}
-
 // The publishing addresses carry the token: a plain http:// base address of
 // another machine is taken as https://, so that the token never crosses the
 // network in the clear.
 std::u16string WithoutClearText(const std::u16string& base) {
   constexpr std::u16string_view kPlain = u"http://";
-  if (!StartsWithNoCase(base, kPlain)) return base;
-  const std::u16string_view rest = std::u16string_view(base).substr(kPlain.size());
-  const std::size_t hostEnd = rest.starts_with(u"[") ? rest.find(u']') + 1 : rest.find_first_of(u":/?#");
-  if (IsLoopbackHost(rest.substr(0, hostEnd))) return base;
-  return u"https://" + std::u16string(rest);
+  if (!net::IsClearTextAddress(base)) return base;
+  return u"https://" + base.substr(kPlain.size());
 }
 
 }  // namespace

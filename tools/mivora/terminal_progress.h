@@ -1,7 +1,8 @@
 // The transfer callback of the command line, for downloads and uploads alike
 // (the two callback interfaces have the same three methods): a progress line
 // on the terminal (only when standard error is one) with bytes, rate and
-// remaining time, and Ctrl-C as the way to cancel.
+// remaining time, and Ctrl-C as the way to cancel: it stops the transfer at
+// its next progress report and ends the network waits of the process at once.
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadC
   // Installs the Ctrl-C handler for the object's lifetime.
   TerminalProgress();
   ~TerminalProgress();
+  // Whether Ctrl-C came while the object lived.
+  bool Interrupted() const;
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 

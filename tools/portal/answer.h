@@ -2,10 +2,11 @@
 //   1. find the service for it; read the body whole unless the service is a
 //      streaming one, which reads it as it answers;
 //   2. record the request (a streaming service's once its body is read);
+//      refuse (400) bad fault_ parameters and a path that holds a NUL;
 //   3. find its faults: its own fault_ parameters, else the server-side rule;
 //   4. wait out a first-byte delay;
-//   5. a forced status, else the service, else (GET and HEAD) a static file,
-//      else 404;
+//   5. a forced status, else the latest matching service, else (GET and HEAD)
+//      a static file, else 404;
 //   6. shape the body (rate, chunked coding, cut).
 #pragma once
 
