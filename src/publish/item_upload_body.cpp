@@ -95,10 +95,19 @@ Streamed StreamFile(HINTERNET request, zyvo::files::FileReader& file, const GoOn
   return Streamed::Done;
 }
 
-ItemUploadBodyResult Failed(const char16_t* failedStep, UploadProgress* progress = nullptr) {
+ItemUploadBodyResult Failed(const char16_t* failedStep) {
   net::ReportInternetError(failedStep);
-  if (progress) progress->Finish(false);
   return ItemUploadBodyFailed;
+}
+
+// A call on the request failed: the upload was cancelled when the call's wait
+// was (InternetCancelWaits: a command line's Ctrl-C), else it failed and is
+// reported. A started sink is told either way.
+ItemUploadBodyResult RequestFailed(const char16_t* failedStep, UploadProgress* progress = nullptr) {
+  const bool cancelled = GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED;
+  if (!cancelled) net::ReportInternetError(failedStep);
+  if (progress) progress->Finish(false);
+  return cancelled ? ItemUploadBodyCancelled : ItemUploadBodyFailed;
 }
 
 }  // namespace
@@ -123,18 +132,18 @@ ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCa
   INTERNET_BUFFERS buffers{};
   buffers.dwStructSize = sizeof buffers;
   buffers.dwBufferTotal = static_cast<DWORD>(total);
-  if (!HttpSendRequestEx(request, &buffers, nullptr, 0, 0)) return Failed(u"Calling HttpSendRequestEx()");
+  if (!HttpSendRequestEx(request, &buffers, nullptr, 0, 0)) return RequestFailed(u"Calling HttpSendRequestEx()");
   UploadProgress progress(clock, sink, FileNamesOf(form.filePath).fileName, total);
   progress.RequestStarted();
 
   // The head part, then the item's file with progress reports.
-  if (!Write(request, head)) return Failed(u"Calling InternetWriteFile()", &progress);
+  if (!Write(request, head)) return RequestFailed(u"Calling InternetWriteFile()", &progress);
   progress.Add(head.size());
   const Streamed item = StreamFile(request, file, [&](std::uint64_t bytes) {
     progress.Add(bytes);
     return progress.Report();
   });
-  if (item == Streamed::WriteFailed) return Failed(u"Calling InternetWriteFile()", &progress);
+  if (item == Streamed::WriteFailed) return RequestFailed(u"Calling InternetWriteFile()", &progress);
   if (item == Streamed::Stopped) {
     progress.Finish(false);
     return ItemUploadBodyCancelled;
@@ -143,12 +152,12 @@ ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCa
   // The thumbnail, without reports.
   if (thumbnail.IsOpen() && (!Write(request, thumbnailPart) ||
                              StreamFile(request, thumbnail, [](std::uint64_t) { return true; }) != Streamed::Done))
-    return Failed(u"Calling InternetWriteFile()", &progress);
+    return RequestFailed(u"Calling InternetWriteFile()", &progress);
 
   // The tail part, and the end of the request.
-  if (!Write(request, tail)) return Failed(u"Calling InternetWriteFile()", &progress);
+  if (!Write(request, tail)) return RequestFailed(u"Calling InternetWriteFile()", &progress);
   progress.Finish(true);
-  if (!HttpEndRequest(request, nullptr, 0, 0)) return Failed(u"Calling HttpEndRequest()");
+  if (!HttpEndRequest(request, nullptr, 0, 0)) return RequestFailed(u"Calling HttpEndRequest()");
   return ItemUploadBodySent;
 }
 

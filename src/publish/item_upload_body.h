@@ -34,7 +34,9 @@ namespace mivora::publish {
 enum ItemUploadBodyResult : int {
   ItemUploadBodyFailed = 0,
   ItemUploadBodySent = 1,       // every byte went out and the reply has arrived
-  ItemUploadBodyCancelled = 2,  // the sink said stop: the request is left unended, the portal gets a cut body
+  // The sink said stop, or a wait of the request was cancelled
+  // (InternetCancelWaits): the request is left unended, the portal gets a cut body.
+  ItemUploadBodyCancelled = 2,
 };
 
 ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
