@@ -9,6 +9,7 @@
 
 #include "internet/cancel_waits.h"
 #include "internet/curl_errors.h"
+#include "internet/wait_hook.h"
 
 namespace zyvo::internet {
 namespace {
@@ -109,7 +110,9 @@ void Exchange::Perform() {
 }
 
 void Exchange::WaitForWork(int milliseconds) {
-  if (!ended_ && !receivePaused_ && !sendPaused_) curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
+  if (ended_ || receivePaused_ || sendPaused_) return;
+  curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
+  RunWaitWork();
 }
 
 bool Exchange::Cancelled() {

@@ -101,7 +101,8 @@ class Exchange {
   // Lets curl do what it can now and notes the end of the transfer.
   void Perform();
   // Waits (at most kWakeMilliseconds) until the sockets or curl's timers
-  // want work. Never while a direction is paused: curl does not watch it then.
+  // want work, then runs the thread's wait work (internet/wait_hook.h).
+  // Never while a direction is paused: curl does not watch it then.
   void WaitForWork(int milliseconds = kWakeMilliseconds);
   // Looks at the process's cancel flag: once it is set the exchange is
   // abandoned, and every function returns ERROR_INTERNET_OPERATION_CANCELLED.

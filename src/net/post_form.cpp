@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "internet/wait_hook.h"
 #include "net/download_to_file.h"
 #include "net/post_request.h"
 #include "runtime/utf.h"
+#include "ui/dialog_window.h"
 
 namespace mivora::net {
 namespace {
@@ -22,6 +24,9 @@ PostFormResult PostUrlEncodedForm(const WebContext& context, const std::u16strin
                                   const std::u16string& referer, const std::u16string& formBody,
                                   const std::string& replyFile) {
   if (BreaksHeaderLine(referer)) return PostFormFailed;
+  // The caller's windows keep answering (painting, a click) while the portal
+  // takes its time, one pending message per wake of each wait.
+  const zyvo::internet::WhileWaiting dispatching([] { zyvo::ui::DispatchOnePendingMessage(); });
   PostRequest post;
   if (const std::optional<int> failed = OpenPostRequest(context, PostKind::Form, agent, url, post))
     return static_cast<PostFormResult>(*failed);

@@ -112,6 +112,7 @@ void CSignOnDlg::UserNameChanged() {
     SetCheck(IDC_REMEMBER_NAME, BST_UNCHECKED);
     SetCheck(IDC_REMEMBER_PASSWORD, BST_UNCHECKED);
     SetCheck(IDC_SIGN_IN_AUTOMATICALLY, BST_UNCHECKED);
+    ReadFlagsFromBoxes();
   }
   ShowItem(IDC_FORGET_ME, named);
   EnableItem(IDC_SIGN_IN_PASSWORD, named);
@@ -167,10 +168,15 @@ void CSignOnDlg::ForgetMe() {
 void CSignOnDlg::SignIn() {
   zyvo::ui::WaitCursor wait;
   EnableEntries(false);
+  requesting_ = true;
   const bool signedIn = form_.RequestToken(context_);
+  requesting_ = false;
   EnableEntries(true);
   wait.Restore();
-  if (signedIn) {
+  if (cancelAsked_) {
+    cancelAsked_ = false;
+    Cancel();
+  } else if (signedIn) {
     EndDialog(zyvo::ui::IDOK);
   } else if (!form_.message.empty()) {
     zyvo::ui::MessageBox(handle(), form_.message, LoadResString(IDS_SIGN_ON_FAILURE), zyvo::ui::MB_ICONEXCLAMATION);
@@ -181,11 +187,17 @@ void CSignOnDlg::SignIn() {
 // name and a password, when every one of these controls is enabled.
 void CSignOnDlg::EnableEntries(bool enable) {
   for (int id : {IDC_SIGN_IN_NAME_LABEL, IDC_SIGN_IN_PASSWORD_LABEL, IDC_SIGN_IN_USER_NAME, IDC_SIGN_IN_PASSWORD,
-                 IDC_REMEMBER_NAME, IDC_REMEMBER_PASSWORD, IDC_SIGN_IN_AUTOMATICALLY, IDC_FORGET_ME})
+                 IDC_REMEMBER_NAME, IDC_REMEMBER_PASSWORD, IDC_SIGN_IN_AUTOMATICALLY, IDC_FORGET_ME, zyvo::ui::IDOK})
     EnableItem(id, enable);
 }
 
+// The request dispatches the dialog's messages while it waits; a cancel that
+// arrives meanwhile is kept until the request has returned.
 void CSignOnDlg::Cancel() {
+  if (requesting_) {
+    cancelAsked_ = true;
+    return;
+  }
   form_.message.clear();
   form_.token.clear();
   EndDialog(zyvo::ui::IDCANCEL);
