@@ -56,6 +56,14 @@ struct Reply {
   const std::string* Header(std::string_view name) const;  // the first of that name, or null
 };
 
+// Where an exchange stands: Idle before Start and after Abandon (a cancelled
+// wait abandons it too), Running while curl works on it, Ended once curl has
+// reported the transfer done (the body complete, or the failure that ended
+// it).
+enum class ExchangePhase { Idle, Running, Ended };
+// "idle", "running", "ended", for descriptions of failures.
+const char* PhaseName(ExchangePhase phase);
+
 class Exchange {
  public:
   Exchange();
@@ -75,7 +83,7 @@ class Exchange {
   // Waits until the final reply's status and headers have arrived. A proxy
   // that refused a tunnel with 407 counts as a reply 407 with an empty body.
   DWORD AwaitReply();
-  const Reply& reply() const { return reply_; }
+  const Reply& reply() const { return state_.reply; }
   // Fills the buffer from the body until it is full or the body has ended;
   // `got` 0 means the end. A body that broke off fails once its bytes that
   // arrived are read.
@@ -87,7 +95,7 @@ class Exchange {
   // Ends the exchange at once; its connection is closed if it was in use.
   void Abandon();
   // The transport's words for the last failure.
-  std::string Description() const { return errorText_; }
+  std::string Description() const { return state_.errorText; }
 
  private:
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -115,32 +123,40 @@ class Exchange {
   DWORD EndError();
   void NoteFailure(std::string text);
 
+  // Refuses a call made while the exchange is not running.
+  DWORD OutOfOrder(const char* call);
+
+  // Everything one exchange changes, made afresh by Start. The buffers keep
+  // their room from one exchange to the next.
+  struct State {
+    ExchangePhase phase = ExchangePhase::Idle;  // Running and Ended: the easy handle is in the multi handle
+    bool cancelled = false;
+    CURLcode result = CURLE_OK;
+    std::string errorText;
+
+    Reply reply;
+    bool replyComplete = false;
+
+    char* target = nullptr;  // where received body bytes go now
+    std::size_t room = 0;
+    std::vector<char> kept;  // the rest of a piece that did not fit
+    std::size_t keptOffset = 0;
+    bool receivePaused = false;
+
+    std::vector<char> staged;
+    std::size_t stagedOffset = 0;
+    std::uint64_t declared = 0;
+    std::uint64_t accepted = 0;  // bytes taken by Write
+    std::uint64_t handed = 0;    // bytes handed to curl
+    bool sendPaused = false;
+    bool bodyWanted = false;
+  };
+
   CURLM* multi_;
   CURL* easy_;
   curl_slist* headerList_ = nullptr;
-  bool active_ = false;  // the easy handle is in the multi handle
-  bool ended_ = false;
-  bool cancelled_ = false;
-  CURLcode result_ = CURLE_OK;
-  char errorBuffer_[CURL_ERROR_SIZE] = {};
-  std::string errorText_;
-
-  Reply reply_;
-  bool replyComplete_ = false;
-
-  char* target_ = nullptr;  // where received body bytes go now
-  std::size_t room_ = 0;
-  std::vector<char> kept_;  // the rest of a piece that did not fit
-  std::size_t keptOffset_ = 0;
-  bool receivePaused_ = false;
-
-  std::vector<char> staged_;
-  std::size_t stagedOffset_ = 0;
-  std::uint64_t declared_ = 0;
-  std::uint64_t accepted_ = 0;  // bytes taken by Write
-  std::uint64_t handed_ = 0;    // bytes handed to curl
-  bool sendPaused_ = false;
-  bool bodyWanted_ = false;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};  // curl writes here (CURLOPT_ERRORBUFFER)
+  State state_;
 };
 
 }  // namespace zyvo::internet

@@ -53,7 +53,12 @@ class HttpRequest : public InternetObject {
   const Reply* reply() const { return phase_ == Phase::Replied ? &exchange_.reply() : nullptr; }
 
  private:
+  // Unsent until a send succeeds or after one fails; StreamingBody between a
+  // streamed send's start and its end; Replied once the final reply is in.
   enum class Phase { Unsent, StreamingBody, Replied };
+  static const char* PhaseName(Phase phase);
+  // Refuses a call made in the wrong phase, and records why.
+  DWORD OutOfOrder(const char* call) const;
 
   ExchangeSetup SetupFor(const WebUrl& url, const std::vector<HeaderLine>& extra);
   bool Redirects() const;

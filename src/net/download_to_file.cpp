@@ -1,23 +1,20 @@
 #include "net/download_to_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
+#include "files/gathered_file.h"
 #include "frame/message_text.h"
 #include "locale/resource_module.h"
 #include "net/internet_handle.h"
+#include "net/open_url.h"
 #include "net/portal_hosts.h"
 #include "net/proxy_authentication.h"
+#include "progress/stopwatch.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
-#include "progress/stopwatch.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
 
@@ -27,47 +24,6 @@ namespace {
 constexpr DWORD kReadSize = 1023;
 constexpr double kTickSeconds = 0.25;
 constexpr double kStartSeconds = 1.5;
-
-// The target file, created or truncated. Bytes are gathered into larger
-// writes; Flush puts everything received so far into the file.
-class TargetFile {
- public:
-  explicit TargetFile(const std::u16string& path)
-      : fd_(open(zyvo::Utf16ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-    pending_.reserve(kGather);
-  }
-  ~TargetFile() {
-    Flush();
-    if (fd_ >= 0) close(fd_);
-  }
-  TargetFile(const TargetFile&) = delete;
-  TargetFile& operator=(const TargetFile&) = delete;
-
-  bool ok() const { return fd_ >= 0 && !failed_; }
-  void Append(const char* bytes, std::size_t count) {
-    pending_.insert(pending_.end(), bytes, bytes + count);
-    if (pending_.size() >= kGather) Flush();
-  }
-  void Flush() {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < pending_.size()) {
-      const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    pending_.clear();
-  }
-
- private:
-  static constexpr std::size_t kGather = 256 * 1024;
-  int fd_;
-  bool failed_ = false;
-  std::vector<char> pending_;
-};
 
 // The server's Content-Length in 64 bits (read as text: the number form
 // holds 32); 0 when there is none or it is no number.
@@ -110,7 +66,7 @@ TransferResult RetryWithToken(const WebContext& context, HINTERNET session, Inte
     ShowAccessDeniedBox(url);
     return TransferAccessDenied;
   }
-  int result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
+  TransferResult result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
   if (result == TransferInvalidToken) {
     // The remembered token was refused: forget it, so the token service asks the user.
     ForgetCachedToken(context);
@@ -119,10 +75,10 @@ TransferResult RetryWithToken(const WebContext& context, HINTERNET session, Inte
     ForgetCachedToken(context);
     if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
     if (result == TransferInvalidToken) ShowInvalidTokenBox();
-    return static_cast<TransferResult>(result);
+    return result;
   }
   if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
-  return static_cast<TransferResult>(result);
+  return result;
 }
 
 // Progress of one transfer and the rules of its ticks. Counts are 64-bit;
@@ -172,7 +128,7 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
     progress.total = announced;
   }
   const progress::Stopwatch clock;
-  TargetFile target(targetFile);
+  zyvo::files::GatheredFile target(zyvo::Utf16ToUtf8(targetFile));
   if (!target.ok()) return TransferFailed;
 
   // Ends the transfer: what arrived is in the file, Finish tells a started callback.

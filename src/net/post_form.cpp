@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "internet/header_field.h"
 #include "internet/wait_hook.h"
-#include "net/download_to_file.h"
+#include "net/internet_error.h"
 #include "net/post_request.h"
 #include "runtime/utf.h"
 #include "ui/dialog_window.h"
@@ -23,7 +24,7 @@ struct FileCloser {
 PostFormResult PostUrlEncodedForm(const WebContext& context, const std::u16string& agent, const std::u16string& url,
                                   const std::u16string& referer, const std::u16string& formBody,
                                   const std::string& replyFile) {
-  if (BreaksHeaderLine(referer)) return PostFormFailed;
+  if (!zyvo::internet::IsHeaderSafe(referer)) return PostFormFailed;
   // The caller's windows keep answering (painting, a click) while the portal
   // takes its time, one pending message per wake of each wait.
   const zyvo::internet::WhileWaiting dispatching([] { zyvo::ui::DispatchOnePendingMessage(); });

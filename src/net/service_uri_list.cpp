@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "credentials/sign_in_key.h"
 #include "files/temp_files.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -31,7 +32,6 @@ constexpr SlotPath kSlotPaths[] = {
     {kUriBasemapQuery, "//MivoraOnlineURIList/BasemapQuery"},
 };
 
-constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
 // A longer location is unreadable: cutting it would fetch another address.
 constexpr std::size_t kLocationLimit = 1024;
 // A longer list file is unreadable.
@@ -46,7 +46,7 @@ bool loading = false;
 // default; a value too long to read counts as not set.
 std::u16string ListLocation() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    const zyvo::RegKey key = zyvo::RegKey::Open(root, kSignInKey);
+    const zyvo::RegKey key = zyvo::RegKey::Open(root, credentials::kSignInKey);
     if (!key) continue;
     const std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile");
     if (location && location->size() <= kLocationLimit) return *location;

@@ -6,7 +6,7 @@
 
 #include "files/file_reader.h"
 #include "locale/resource_module.h"
-#include "net/download_to_file.h"
+#include "net/internet_error.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "progress/stopwatch.h"
@@ -95,25 +95,25 @@ Streamed StreamFile(HINTERNET request, zyvo::files::FileReader& file, const GoOn
   return Streamed::Done;
 }
 
-ItemUploadBodyResult Failed(const char16_t* failedStep) {
+net::PostMultipartResult Failed(const char16_t* failedStep) {
   net::ReportInternetError(failedStep);
-  return ItemUploadBodyFailed;
+  return net::PostMultipartFailed;
 }
 
 // A call on the request failed: the upload was cancelled when the call's wait
 // was (InternetCancelWaits: a command line's Ctrl-C), else it failed and is
 // reported. A started sink is told either way.
-ItemUploadBodyResult RequestFailed(const char16_t* failedStep, UploadProgress* progress = nullptr) {
+net::PostMultipartResult RequestFailed(const char16_t* failedStep, UploadProgress* progress = nullptr) {
   const bool cancelled = GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED;
   if (!cancelled) net::ReportInternetError(failedStep);
   if (progress) progress->Finish(false);
-  return cancelled ? ItemUploadBodyCancelled : ItemUploadBodyFailed;
+  return cancelled ? net::PostMultipartCancelled : net::PostMultipartFailed;
 }
 
 }  // namespace
 
-ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
-                                         const ItemUploadForm& form, const std::u16string& boundary) {
+net::PostMultipartResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
+                                             const ItemUploadForm& form, const std::u16string& boundary) {
   // The files: the item's must open, a thumbnail that does not open is left out.
   zyvo::files::FileReader file(zyvo::Utf16ToUtf8(form.filePath));
   if (!file.IsOpen()) return Failed(u"Error on opening File");
@@ -146,7 +146,7 @@ ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCa
   if (item == Streamed::WriteFailed) return RequestFailed(u"Calling InternetWriteFile()", &progress);
   if (item == Streamed::Stopped) {
     progress.Finish(false);
-    return ItemUploadBodyCancelled;
+    return net::PostMultipartCancelled;
   }
 
   // The thumbnail, without reports.
@@ -158,7 +158,7 @@ ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCa
   if (!Write(request, tail)) return RequestFailed(u"Calling InternetWriteFile()", &progress);
   progress.Finish(true);
   if (!HttpEndRequest(request, nullptr, 0, 0)) return RequestFailed(u"Calling HttpEndRequest()");
-  return ItemUploadBodySent;
+  return net::PostMultipartDone;
 }
 
 }  // namespace mivora::publish

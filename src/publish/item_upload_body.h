@@ -26,20 +26,17 @@
 #include <string>
 
 #include "publish/item_form.h"
+#include "net/post_multipart.h"
 #include "progress/progress_sink.h"
 #include "zyvo/internet.h"
 
 namespace mivora::publish {
 
-enum ItemUploadBodyResult : int {
-  ItemUploadBodyFailed = 0,
-  ItemUploadBodySent = 1,       // every byte went out and the reply has arrived
-  // The sink said stop, or a wait of the request was cancelled
-  // (InternetCancelWaits): the request is left unended, the portal gets a cut body.
-  ItemUploadBodyCancelled = 2,
-};
-
-ItemUploadBodyResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
-                                         const ItemUploadForm& form, const std::u16string& boundary);
+// PostMultipartDone once every byte went out and the reply has arrived;
+// PostMultipartCancelled when the sink said stop or a wait of the request was
+// cancelled (InternetCancelWaits): the request is then left unended, and the
+// portal gets a cut body; PostMultipartFailed otherwise.
+net::PostMultipartResult WriteItemUploadBody(HINTERNET request, progress::CWinInetCallback* sink,
+                                             const ItemUploadForm& form, const std::u16string& boundary);
 
 }  // namespace mivora::publish

@@ -77,17 +77,17 @@ HRESULT CNubisUploader::Upload(IUploadCallback* pCallback, BSTR bsUser, BSTR bsP
     form.credits = Text(bsCredits);
     const net::MultipartBodyWriter writeBody = [&form](HINTERNET request, progress::CWinInetCallback* sink,
                                                        const std::u16string& boundary) {
-      return static_cast<int>(WriteItemUploadBody(request, sink, form, boundary));
+      return WriteItemUploadBody(request, sink, form, boundary);
     };
 
     // The out-strings change only once the request was opened.
     std::u16string message = Text(*bsMessage), itemId = Text(*bsItemID);
-    const int result = net::PostMultipartForm(net::MakeWebContext(), this, LoadResString(IDS_UPLOADER_AGENT), url,
+    const net::PostMultipartResult result = net::PostMultipartForm(net::MakeWebContext(), this, LoadResString(IDS_UPLOADER_AGENT), url,
                                               signIn.referer, form.filePath, writeBody, message, itemId);
     if (FAILED(frame::ReplaceString(bsMessage, message)) || FAILED(frame::ReplaceString(bsItemID, itemId)))
       return E_OUTOFMEMORY;
     if (result == net::PostMultipartDone) return S_OK;
-    return result == ItemUploadBodyCancelled ? E_ABORT : E_FAIL;
+    return result == net::PostMultipartCancelled ? E_ABORT : E_FAIL;
   });
 }
 

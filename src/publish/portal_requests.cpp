@@ -1,8 +1,9 @@
 #include "publish/portal_requests.h"
 
 #include <functional>
+#include <optional>
 
-#include "files/file_reader.h"
+#include "files/path_tests.h"
 #include "files/temporary_file.h"
 #include "locale/resource_module.h"
 #include "net/download_to_file.h"
@@ -16,8 +17,6 @@
 namespace mivora::publish {
 namespace {
 
-constexpr std::size_t kReadBytes = 16 * 1024;
-
 // Sends the request (true when it completed), then reads the saved reply.
 PortalReply Exchange(const char* filePrefix, const std::function<bool(const std::string& replyFile)>& send) {
   PortalReply reply;
@@ -27,13 +26,9 @@ PortalReply Exchange(const char* filePrefix, const std::function<bool(const std:
   reply.status = PortalReply::RequestFailed;
   if (!send(path)) return reply;
   reply.status = PortalReply::Unreadable;
-  zyvo::files::FileReader in(path);
-  if (!in.IsOpen()) return reply;
-  std::string bytes;
-  char piece[kReadBytes];
-  for (std::int64_t read; (read = in.Read(piece, sizeof piece)) > 0;)
-    bytes.append(piece, static_cast<std::size_t>(read));
-  reply.text = std::u16string(net::TrimWhiteSpace(zyvo::Utf8ToUtf16(bytes)));
+  const std::optional<std::string> bytes = zyvo::files::ReadWholeFile(path);
+  if (!bytes) return reply;
+  reply.text = std::u16string(net::TrimWhiteSpace(zyvo::Utf8ToUtf16(*bytes)));
   reply.status = PortalReply::Read;
   return reply;
 }

@@ -1,6 +1,5 @@
 #include "signin/nubo_sign_on.h"
 
-#include <ctime>
 #include <optional>
 
 #include "frame/stored_string.h"
@@ -11,6 +10,7 @@
 #include "signin/portal_token_request.h"
 #include "signin/sign_in_form.h"
 #include "signin/stored_sign_in.h"
+#include "zyvo/clock.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/guarded_call.h"
 
@@ -40,7 +40,7 @@ CNuboSignOn::CNuboSignOn() : credentialKey_(net::MakeWebContext().credentialKey)
 
 bool CNuboSignOn::HasValidToken() {
   if (session_.token.empty()) return false;
-  if (session_.expiration != 0 && std::time(nullptr) <= session_.expiration) return true;
+  if (session_.expiration != 0 && ZyvoWallClockSeconds() <= session_.expiration) return true;
   EndSession();
   return false;
 }

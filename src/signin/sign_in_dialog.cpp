@@ -1,7 +1,6 @@
 #include "signin/sign_in_dialog.h"
 
-#include <sys/stat.h>
-
+#include "files/path_tests.h"
 #include "folders/known_folders.h"
 #include "locale/resource_module.h"
 #include "process/start_program.h"
@@ -24,11 +23,6 @@ constexpr char kConnectionTestProgram[] = "/Mivora/bin/MivoraConnectionTest";
 // The template comes from the localized resource library, which finds what it
 // does not carry in the built-in resources behind it.
 HMODULE ResourceModule() { return CurrentResourceModule().current(); }
-
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 zyvo::ui::LinkOptions OpeningLink(const char* address) {
   zyvo::ui::LinkOptions link;
@@ -207,8 +201,8 @@ void CSignOnDlg::StartConnectionTest() {
   const std::string commonFiles = zyvo::folders::CommonFiles();
   if (commonFiles.empty()) return;
   std::string program = commonFiles + kConnectionTestProgram;
-  if (!IsFile(program)) program = kConnectionTestProgram;
-  if (!IsFile(program)) {
+  if (!zyvo::files::IsFile(program)) program = kConnectionTestProgram;
+  if (!zyvo::files::IsFile(program)) {
     zyvo::ui::MessageBeep(zyvo::ui::MB_ICONEXCLAMATION);
     return;
   }

@@ -5,13 +5,17 @@
 #include <ctime>
 #include <regex>
 
+#include "clock/test_clock.h"
 #include "credentials/credential_protection.h"
 #include "registry/reg_key.h"
 #include "signin/token_cache.h"
 #include "token_service_fixture.h"
+#include "zyvo/clock.h"
 
 namespace mivora::signin::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 const auto* const kSharedPortal = ::testing::AddGlobalTestEnvironment(new SharedPortal);
 
@@ -33,6 +37,7 @@ TEST_F(TokenServiceTest, CredentialsGoToTheSecureAddressAsAFormInOrder) {
     ASSERT_EQ(a.hr, S_OK) << a.message.Utf8();
     EXPECT_FALSE(a.token.Empty());
     EXPECT_TRUE(a.message.Empty());
+    // The emulator dates the token by its own (real) clock.
     const long minutes = std::stol(c.expirationField);
     EXPECT_GE(a.expiration, before + minutes * 60);
     EXPECT_LE(a.expiration, std::time(nullptr) + minutes * 60);
@@ -150,11 +155,31 @@ TEST_F(TokenServiceTest, ExpiresIsInMillisecondsAndAnExpiredTokenEndsTheSession)
   // automatic sign-in choice kept.
   Key().WriteDword(u"AutoSign", 1);
   SaveTokenCache(u"{E43EB517-FEDE-4595-A285-03831988F02E}",
-                 TokenSession{u"demo", u"demo-password", u"ref", u"old", static_cast<LONG>(std::time(nullptr) - 5)});
+                 TokenSession{u"demo", u"demo-password", u"ref", u"old", static_cast<LONG>(ZyvoWallClockSeconds() - 5)});
   const auto later = NewSignOn();
   EXPECT_EQ(later->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), E_FAIL);
   EXPECT_FALSE(Key().ReadBinary(u"Cache"));
   EXPECT_EQ(Key().ReadDword(u"AutoSign"), 1u);
+}
+
+TEST_F(TokenServiceTest, ASessionLastsThroughTheSecondOfItsExpiryOnTheWallClock) {
+  zyvo::clock::TestClock clock;
+  const LONGLONG now = ZyvoWallClockSeconds();
+  ForceTokenReply("{\"token\":\"t600\",\"expires\":" + std::to_string((now + 600) * 1000) + ",\"ssl\":true}");
+  const auto signOn = NewSignOn();
+  const Answer a = SignIn(signOn.Get(), "demo", "demo-password");
+  ASSERT_EQ(a.hr, S_OK);
+  EXPECT_EQ(a.expiration, now + 600);
+
+  zyvo::Bstr token, referer;
+  LONG expiration = 0;
+  clock.Advance(600s);
+  EXPECT_EQ(signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), S_OK);
+  EXPECT_EQ(token.Utf8(), "t600");
+  clock.Advance(1s);
+  EXPECT_EQ(signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), E_FAIL)
+      << "past its expiry the session ends";
+  EXPECT_FALSE(Key().ReadBinary(u"Cache"));
 }
 
 TEST_F(TokenServiceTest, TheSessionCarriesOverToNewObjectsAndProcessesWithoutTheNetwork) {

@@ -6,12 +6,14 @@
 
 #include <httplib.h>
 
+#include "MivoraFileHelper.h"
 #include "build_paths.h"
 #include "clock/test_clock.h"
+#include "credentials/sign_in_key.h"
 #include "foreign_server.h"
-#include "MivoraFileHelper.h"
 #include "http_fixture.h"
 #include "net/download_to_file.h"
+#include "net/open_url.h"
 #include "registry/reg_key.h"
 #include "ui/message_box.h"
 
@@ -224,7 +226,7 @@ TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithATokenOnPortalHostsOnly) {
   const std::string base = portal.HttpUrl() + "/private/item";
   const std::string calls = profile.Path("tmp/token-calls");
   profile.Set("TEST_TOKEN_CALLS_FILE", calls);
-  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn");
+  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey);
   signIn.WriteString(u"HomeServerURIFile", Utf8ToUtf16(portal.ServiceListFile().string()));
 
   // Without a registered token service no token can be had at all.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
@@ -91,7 +92,7 @@ TEST_F(MivoraDownloadTest, InterruptEndsASilentDownloadWithinASecond) {
 }
 
 TEST_F(MivoraDownloadTest, UriShowsTheListsAddresses) {
-  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
       .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListUrl()));
   const auto all = RunProgram(BuildProgram("mivora"), {"uri"});
   EXPECT_EQ(all.exitCode, 0);

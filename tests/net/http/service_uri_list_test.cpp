@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "MivoraFileHelper.h"
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "net/service_uri_list.h"
 #include "net/web_address.h"
@@ -27,7 +28,7 @@ class ServiceUriListTest : public HttpFixture {
     ASSERT_EQ(RunProgram(BuildProgram("mivora"), {"register", "--user"}).exitCode, 0);
   }
   void SetLocation(HKEY root, const std::string& location) {
-    zyvo::RegKey::Create(root, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+    zyvo::RegKey::Create(root, mivora::credentials::kSignInKey)
         .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(location));
   }
   std::string WriteList(const std::string& name, const std::string& elements) {
@@ -79,7 +80,7 @@ TEST_F(ServiceUriListTest, ListWithoutBaseIsFetchedAtEveryQuestionAndEmptyElemen
 // even with automatic sign-in on and no cached token (the token request would
 // need the list it is loading).
 TEST_F(ServiceUriListTest, UnreadableListsLeaveTheSlotsEmpty) {
-  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn");
+  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey);
   signIn.WriteString(u"Username", u"demo");
   signIn.WriteBinary(u"Password", {});  // a remembered empty password
   signIn.WriteDword(u"AutoSign", 1);
