@@ -12,6 +12,8 @@
 #include "common/cli.h"
 #include "credentials/sign_in_key.h"
 #include "folders/throwaway_profile.h"
+#include "imagery_token_setting.h"
+#include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
 #include "portal/publishing_service.h"
 #include "portal/token_service.h"
@@ -45,6 +47,15 @@ std::string ServePackageInfo(const zyvo::portal::PortalEmulator& portal) {
          "  <created>1262304000000</created>\n  <size>48213</size>\n"
          "  <packagelocation>" << portal.HttpUrl() << "/packages/roads.lpk</packagelocation>\n</pkinfo>\n";
   return portal.HttpUrl() + "/packages/roads.pkinfo";
+}
+
+// An imagery token of this run's own, so that the metadata step shows the
+// token the administrator's command stored, not the emulator's default.
+std::string NewImageryToken() {
+  std::random_device random;
+  std::string token = "demo-";
+  for (int i = 0; i < 16; ++i) token += "0123456789abcdef"[random() % 16];
+  return token;
 }
 
 bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -90,6 +101,8 @@ int RunDemo(const std::vector<std::string>& words) {
   Step("Starting the portal emulator on loopback");
   zyvo::portal::PortalEmulator portal(zyvo::portal::PortalOptions{profile.Path("portal")});
   const auto publishing = zyvo::portal::AddPublishingService(portal, zyvo::portal::AddTokenService(portal));
+  const std::string imageryToken = NewImageryToken();
+  zyvo::portal::AddImageryService(portal, imageryToken);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora: the portal emulator did not start: " << error << "\n";
@@ -107,6 +120,14 @@ int RunDemo(const std::vector<std::string>& words) {
   Step("Signing in to the portal as the emulator's demo account");
   if (const int code = SignInAsDemo(); code != kExitOk) return code;
   if (const int code = kTokenCommand.run({}); code != kExitOk) return code;
+
+  Step("Setting the machine's imagery token, as \"mivora imagery set-token\" does");
+  hr = StoreImageryTokenSetting(imageryToken);
+  if (FAILED(hr)) return ReportFailure("storing the imagery token", hr);
+  std::cout << "stored protected in the profile's machine hive\n";
+
+  Step("The imagery metadata of the Road style, with the stored token");
+  if (const int code = kImageryCommand.run({"Road"}); code != kExitOk) return code;
 
   Step("Downloading a file over HTTPS through the Downloader class");
   const std::filesystem::path source = WriteSample(portal.SiteFolder() / "sample.bin", 8u << 20);

@@ -1,37 +1,15 @@
 #include "portal_credentials.h"
 
-#include <termios.h>
-#include <unistd.h>
-
-#include <iostream>
+#include "secret_input.h"
 
 namespace mivora {
-
-std::string ReadPassword() {
-  termios saved{};
-  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    std::cerr << "Password: " << std::flush;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  std::string password;
-  std::getline(std::cin, password);
-  if (terminal) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::cerr << "\n";
-  }
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  return password;
-}
 
 PortalCredentials ReadCredentials(const Args& args) {
   const std::optional<std::string> user = args.Option("user");
   if (user.has_value() != args.Flag("password-stdin"))
     throw UsageError("--user and --password-stdin go together");
   if (!user) return {};
-  return {true, *user, ReadPassword()};
+  return {true, *user, ReadSecretLine("Password: ")};
 }
 
 }  // namespace mivora

@@ -10,9 +10,6 @@
 
 namespace mivora {
 
-// One line of standard input, without echo when it is a terminal.
-std::string ReadPassword();
-
 struct PortalCredentials {
   bool given = false;  // false: the remembered sign-in
   std::string user;
