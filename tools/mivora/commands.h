@@ -38,6 +38,7 @@ extern const Command kTokenCommand;
 extern const Command kImageryCommand;
 extern const Command kPackageCommand;
 extern const Command kWebMapCommand;
+extern const Command kUpdatesCommand;
 extern const Command kUploadCommand;
 extern const Command kShareCommand;
 extern const Command kTagsCommand;

@@ -17,6 +17,7 @@
 #include "portal/portal_emulator.h"
 #include "portal/publishing_service.h"
 #include "portal/token_service.h"
+#include "portal/update_site.h"
 #include "register_libraries.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
@@ -161,6 +162,15 @@ int RunDemo(const std::vector<std::string>& words) {
 
   Step("Testing that the emulator's address can be reached");
   if (const int code = kUrlTestCommand.run({portal.HttpUrl() + "/"}); code != kExitOk) return code;
+
+  Step("Listing the updates of two installed products from the emulator's update site");
+  zyvo::portal::AddSampleUpdateSite(portal);
+  for (const char* code : {"1", "3"})
+    if (const int result = kProductsCommand.run({"add", code, "10.0", profile.Path(std::string("products/") + code)});
+        result != kExitOk)
+      return result;
+  if (const int code = kUpdatesCommand.run({"check"}); code != kExitOk) return code;
+  if (const int code = kUpdatesCommand.run({"list"}); code != kExitOk) return code;
 
   Step("Uploading a layer package to the demo user's content through the NubisUploader class");
   const std::string package = WriteSample(profile.Path("tmp/Demo Roads.lpk"), 6u << 20).string();

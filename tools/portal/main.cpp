@@ -12,6 +12,8 @@
 // The imagery adaptor accepts the imagery token given, or the first line of
 // FILE; without either, "demo-imagery-token". A token on the command line is
 // visible to every user of the machine in the process list; the file is not.
+// The update site holds the sample updates of Corvel 10.0 and Lectum 10.0
+// (update_site.h).
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
 // (whole, at once), the lines
@@ -38,6 +40,7 @@
 #include "portal/portal_emulator.h"
 #include "portal/publishing_service.h"
 #include "portal/token_service.h"
+#include "portal/update_site.h"
 
 namespace {
 
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
     std::cerr << "mivora-portal: " << error << "\n";
     return mivora::kExitFailed;
   }
+  zyvo::portal::AddSampleUpdateSite(portal);
   const std::string lines = ReadyLines(portal);
   std::cout << lines << std::flush;
   if (readyFile && !zyvo::portal::WriteFileAtomically(*readyFile, lines, error)) {
