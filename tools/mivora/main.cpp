@@ -16,7 +16,10 @@ const mivora::Command* const kCommands[] = {
     &mivora::kUrlTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
-    &mivora::kUpdatesCommand,  &mivora::kKmlCommand,       &mivora::kCacheCommand,
+    &mivora::kUpdatesCommand,
+    &mivora::kUploadCommand,   &mivora::kShareCommand,      &mivora::kTagsCommand,      &mivora::kGroupsCommand,
+    &mivora::kQuotaCommand,
+    &mivora::kKmlCommand,      &mivora::kCacheCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
