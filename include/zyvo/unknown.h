@@ -77,7 +77,8 @@ class RefCounted : public InterfaceTable<Derived, Interfaces...> {
       object->AddRef();
       const HRESULT hr = object->QueryInterface(riid, ppv);
       object->Release();
-      return hr;
+      // The analyzer does not follow the atomic count down to the delete in Release.
+      return hr;  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
     });
   }
 

@@ -25,7 +25,7 @@ class ZYVO_INTERNAL GatheredFile {
   void Flush();
 
  private:
-  static constexpr std::size_t kGather = 256 * 1024;
+  static constexpr std::size_t kGather = std::size_t{256} * 1024;
   int fd_;
   bool failed_ = false;
   std::vector<char> pending_;

@@ -27,7 +27,7 @@ HINTERNET FailHandle(DWORD error) {
   return nullptr;
 }
 
-void RecordResponseInfo(DWORD error, std::string text) {
+void RecordResponseInfo(DWORD error, const std::string& text) {
   lastResponse.error = error;
   lastResponse.text = Utf8ToUtf16(text);
 }
@@ -45,7 +45,7 @@ ZYVO_API BOOL InternetGetLastResponseInfo(LPDWORD error, LPWSTR buffer, LPDWORD 
   const auto& info = zyvo::internet::lastResponse;
   *error = info.error;
   const DWORD needed = static_cast<DWORD>(info.text.size()) + 1;
-  if (*length < needed) {
+  if (!buffer || *length < needed) {
     *length = needed;
     return Fail(ERROR_INSUFFICIENT_BUFFER);
   }

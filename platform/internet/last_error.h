@@ -14,6 +14,6 @@ BOOL Fail(DWORD error);
 HINTERNET FailHandle(DWORD error);
 
 // What InternetGetLastResponseInfo reports next on this thread.
-void RecordResponseInfo(DWORD error, std::string text);
+void RecordResponseInfo(DWORD error, const std::string& text);
 
 }  // namespace zyvo::internet

@@ -114,7 +114,7 @@ ZYVO_API BOOL InternetCanonicalizeUrl(LPCWSTR url, LPWSTR buffer, LPDWORD length
   if (const DWORD error = zyvo::internet::CanonicalizeUrl(url, canonical); error != ERROR_SUCCESS)
     return Fail(error);
   const std::u16string text = zyvo::Utf8ToUtf16(canonical);
-  if (text.size() + 1 > *length) {
+  if (!buffer || text.size() + 1 > *length) {
     *length = static_cast<DWORD>(text.size() + 1);
     return Fail(ERROR_INSUFFICIENT_BUFFER);
   }

@@ -111,12 +111,10 @@ bool ReceiveAll(int fd, std::uint8_t* bytes, std::size_t size, Clock::time_point
     if (n > 0) {
       bytes += n;
       size -= static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      return false;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitFor(fd, POLLIN, deadline)) return false;
-    } else if (errno != EINTR) {
-      return false;
+    } else if (n == 0 || errno != EINTR) {
+      return false;  // the peer closed, or the receive failed
     }
   }
   return true;

@@ -36,7 +36,7 @@ HiveDatabase* Connect(HiveSlot& slot, const std::string& path, HiveKind kind, Hi
   if (slot.owner != getpid()) {
     // A connection inherited across fork belongs to the parent: using or
     // closing it here could disturb the parent's locks, so it is left alone.
-    slot.db.release();
+    static_cast<void>(slot.db.release());
     slot.owner = getpid();
   }
   if (slot.path != path) {

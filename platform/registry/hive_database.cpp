@@ -200,6 +200,8 @@ Statement HiveDatabase::Prepare(const char* sql) {
       throw;
     }
   }
+  // it is the statement found or the one just added.
+  // cppcheck-suppress derefInvalidIteratorRedundantCheck
   return Statement(*this, it->second);
 }
 

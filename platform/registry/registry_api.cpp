@@ -120,7 +120,8 @@ LONG RegCreateKeyEx(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
     std::shared_ptr<const ZyvoRegistryKey> child = ChildKey(*parent, names, samDesired);
     bool created = false;
     const LONG rc = WriteKey(*parent, [&](HiveSession& session, KeyId id) {
-      std::vector<std::u16string> folded(child->folded.end() - names.size(), child->folded.end());
+      std::vector<std::u16string> folded(child->folded.end() - static_cast<std::ptrdiff_t>(names.size()),
+                                         child->folded.end());
       created = session.CreatePath(id, names, folded).created;
       return ERROR_SUCCESS;
     });

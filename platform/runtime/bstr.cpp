@@ -52,11 +52,11 @@ INT Replace(BSTR* target, BSTR fresh) {
 }  // namespace
 
 ZYVO_API BSTR SysAllocString(const OLECHAR* text) {
-  return text ? Allocate(text, std::uint64_t{zyvo::Utf16Length(text)} * sizeof(OLECHAR)) : nullptr;
+  return text ? Allocate(text, static_cast<std::uint64_t>(zyvo::Utf16Length(text)) * sizeof(OLECHAR)) : nullptr;
 }
 
 ZYVO_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
-  return Allocate(text, std::uint64_t{length} * sizeof(OLECHAR));
+  return Allocate(text, static_cast<std::uint64_t>(length) * sizeof(OLECHAR));
 }
 
 ZYVO_API BSTR SysAllocStringByteLen(const char* bytes, UINT length) { return Allocate(bytes, length); }
@@ -102,6 +102,8 @@ ZYVO_API UINT ZyvoSysStringToUtf8(const OLECHAR* text, UINT length, char* buffer
   try {
     const std::string converted = zyvo::Utf16ToUtf8({text, length});
     if (converted.size() > std::numeric_limits<UINT>::max()) return 0;
+    // The caller's buffer takes the bytes without a terminator; their count is the result.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     if (!converted.empty() && converted.size() <= capacity) std::memcpy(buffer, converted.data(), converted.size());
     return static_cast<UINT>(converted.size());
   } catch (const std::bad_alloc&) {

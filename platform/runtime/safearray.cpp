@@ -34,7 +34,9 @@ const zyvo::ValueType& ElementTypeOf(SAFEARRAY* psa) {
   return *zyvo::FindValueType(static_cast<VARTYPE>(BlockOf(psa)->elementType));
 }
 
-char* ElementAt(SAFEARRAY* psa, ULONG index) { return static_cast<char*>(psa->pvData) + std::size_t{index} * psa->cbElements; }
+char* ElementAt(SAFEARRAY* psa, ULONG index) {
+  return static_cast<char*>(psa->pvData) + static_cast<std::size_t>(index) * psa->cbElements;
+}
 
 USHORT FeaturesOf(VARTYPE vt, const zyvo::ValueType& type) {
   switch (type.ownership) {

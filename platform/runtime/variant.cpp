@@ -8,6 +8,9 @@
 using zyvo::FindValueType;
 using zyvo::IsKnownVariantType;
 
+// All bytes zero, the value's double included: zero bits are 0.0 in the IEEE
+// format of every target.
+// cppcheck-suppress memsetClassFloat
 ZYVO_API void VariantInit(VARIANTARG* value) { std::memset(value, 0, sizeof *value); }
 
 ZYVO_API HRESULT VariantClear(VARIANTARG* value) {

@@ -25,12 +25,17 @@ constexpr Entry kValueTypes[] = {
     {VT_UI8, {8, Ownership::Nothing}},
     {VT_R8, {sizeof(DOUBLE), Ownership::Nothing}},
     {VT_BSTR, {sizeof(BSTR), Ownership::String}},
+    // These slots hold pointers, so the size of a pointer is the one meant.
+    // NOLINTBEGIN(bugprone-sizeof-expression)
     {VT_UNKNOWN, {sizeof(IUnknown*), Ownership::Reference}},
     // An IDispatch derives from IUnknown alone, so its pointer is an IUnknown pointer.
     {VT_DISPATCH, {sizeof(IDispatch*), Ownership::Reference}},
+    // NOLINTEND(bugprone-sizeof-expression)
     {VT_VARIANT, {sizeof(VARIANT), Ownership::Variant}},
 };
 
+// T may be a pointer, whose own size is the one meant.
+// NOLINTBEGIN(bugprone-sizeof-expression)
 template <class T>
 T Load(const void* slot) {
   T value;
@@ -42,6 +47,7 @@ template <class T>
 void Store(void* slot, T value) {
   std::memcpy(slot, &value, sizeof value);
 }
+// NOLINTEND(bugprone-sizeof-expression)
 
 }  // namespace
 

@@ -10,7 +10,13 @@ namespace zyvo::ui {
 
 Dialog::Dialog() = default;
 
-Dialog::~Dialog() { DestroyWindow(); }
+Dialog::~Dialog() {
+  // The derived dialog is gone by now, so its OnDestroy cannot run: the
+  // window goes without it.
+  if (!window_ || window_->destroyed_) return;
+  window_->destroyed_ = true;
+  ReleaseWindow();
+}
 
 HWND Dialog::handle() const { return window_ ? window_->handle() : nullptr; }
 
@@ -65,6 +71,10 @@ void Dialog::DestroyWindow() {
   if (!window_ || window_->destroyed_) return;
   window_->destroyed_ = true;
   OnDestroy();  // may still read the controls
+  ReleaseWindow();
+}
+
+void Dialog::ReleaseWindow() {
   std::shared_ptr<DialogWindow> window = std::move(window_);
   window->visible_ = false;
   UnregisterWindow(*window);

@@ -79,7 +79,9 @@ class ZYVO_INTERNAL Dialog {
   int DoModal(const resources::DialogTemplate& source, HWND parent);
 
   // Makes a modeless dialog that lives on the calling thread until
-  // DestroyWindow (or the object's end), and returns at once. It is shown when
+  // DestroyWindow (or the object's end, which calls no OnDestroy: a derived
+  // dialog whose OnDestroy must run calls DestroyWindow in its own
+  // destructor), and returns at once. It is shown when
   // its template has WS_VISIBLE, else when ShowWindow asks. Its input arrives
   // through DispatchOnePendingMessage. False when the template is missing or
   // the dialog has a window already.
@@ -203,6 +205,8 @@ class ZYVO_INTERNAL Dialog {
   int DoModal(const resources::DialogTemplate& source, HMODULE module, HWND parent);
   bool Create(const resources::DialogTemplate& source, HMODULE module, HWND parent);
   bool MakeWindow(const resources::DialogTemplate& source, HMODULE module, HWND parent, bool modal);
+  // Takes the window away from the dialog and the back end.
+  void ReleaseWindow();
   ControlState* Control(int id) const;
   ControlState* Control(int id, ControlKind kind) const;
   // Tells the back end, when the window exists.

@@ -94,7 +94,7 @@ std::string RecordLine(const DialogRecord& dialog) {
     object.AddRaw("size", Pair(dialog.size.width, dialog.size.height));
     if (dialog.resizing) {
       std::vector<std::string> rules;
-      for (const ResizeRule& rule : dialog.resizing->rules) rules.push_back(Pair(rule.controlId, rule.anchors));
+      for (const ResizeRule& rule : dialog.resizing->rules) rules.push_back(Pair(rule.controlId, static_cast<int>(rule.anchors)));
       object.AddBool("sizeGrip", dialog.resizing->sizeGrip)
           .AddBool("minimumIsInitial", dialog.resizing->minimumIsInitial)
           .AddRaw("resizeRules", JsonArray(rules));

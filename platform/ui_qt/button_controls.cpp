@@ -66,9 +66,12 @@ class ButtonView final : public ControlView {
   void ShowCheck(int check) {
     if (auto* box = dynamic_cast<QCheckBox*>(button_)) {
       if (box->checkState() != CheckStateOf(check)) box->setCheckState(CheckStateOf(check));
-    } else if (button_->isCheckable() && button_->isChecked() != (check == BST_CHECKED)) {
-      button_->setChecked(check == BST_CHECKED);
+      return;
     }
+    // button_ is never null; the analyzer takes the failed cast for a null one.
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
+    if (button_->isCheckable() && button_->isChecked() != (check == BST_CHECKED))
+      button_->setChecked(check == BST_CHECKED);
   }
 
   QAbstractButton* button_;

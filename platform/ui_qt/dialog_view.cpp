@@ -22,7 +22,8 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
   } else if (enter && !qobject_cast<QPlainTextEdit*>(focusWidget())) {
     input_.Post(UserAction::Kind::Enter);
   } else {
-    QWidget::keyPressEvent(event);  // not QDialog's, which would end the dialog itself
+    // Not QDialog's, which would end the dialog itself.
+    QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
     return;
   }
   event->accept();

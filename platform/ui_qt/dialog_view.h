@@ -41,6 +41,8 @@ class DialogView final : public WindowView {
  public:
   DialogView(DialogWindow& window, UserActions& actions);
   ~DialogView() override;
+  DialogView(const DialogView&) = delete;
+  DialogView& operator=(const DialogView&) = delete;
 
   // The view the back end attached to window, or null.
   static DialogView* Of(const DialogWindow& window);

@@ -18,7 +18,7 @@ using zyvo::files::CreateFailure;
 using zyvo::files::FolderHandle;
 using zyvo::files::OutputFile;
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 std::string WithSlashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');

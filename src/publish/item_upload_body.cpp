@@ -18,7 +18,7 @@ namespace {
 // The item's file is read in pieces this large: much smaller reads would cost
 // more than the transfer itself, and progress and cancellation are looked at
 // after each piece.
-constexpr std::size_t kPieceBytes = 64 * 1024;
+constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
 constexpr double kReportSeconds = 0.25;
 constexpr double kStartSeconds = 1.5;
 constexpr std::uint64_t kLargestDeclaredLength = 0xFFFFFFFF;

@@ -51,7 +51,9 @@ TEST_F(PackageCacheTest, ARecordNotOlderThanThePackageInfoIsUsed) {
     const Found f = LookUp(u"Roads", u"id-1", c.created);
     EXPECT_EQ(f.found, c.found) << c.created;
     EXPECT_EQ(f.created, c.createdAfter) << c.created;
-    if (c.found) EXPECT_EQ(f.folder, u"/data/Roads/");
+    if (c.found) {
+      EXPECT_EQ(f.folder, u"/data/Roads/") << c.created;
+    }
   }
   // Found by its id whatever the package is called now, never by another id
   // that only ends like it.

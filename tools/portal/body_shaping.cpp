@@ -10,7 +10,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kMaxPiece = 64 * 1024;
+constexpr std::size_t kMaxPiece = std::size_t{64} * 1024;
 constexpr std::uint64_t kPiecesPerSecond = 10;  // a throttled body goes out in tenth-of-a-second pieces
 
 // Where the bytes of the answer come from: its content provider, or its body text.

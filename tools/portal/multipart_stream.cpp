@@ -5,7 +5,7 @@
 namespace zyvo::portal {
 namespace {
 
-constexpr std::size_t kHeadersLimit = 16 * 1024;
+constexpr std::size_t kHeadersLimit = std::size_t{16} * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {

@@ -193,8 +193,8 @@ void User(PublishingService& service, const TokenCheck& tokens, const httplib::R
 
 }  // namespace
 
-PublishingService::PublishingService(PublishingOptions options)
-    : groups_(std::move(options.groups)), storageQuota_(options.storageQuota) {}
+PublishingService::PublishingService(const PublishingOptions& options)
+    : groups_(options.groups), storageQuota_(options.storageQuota) {}
 
 std::shared_ptr<PublishingService> AddPublishingService(PortalEmulator& portal,
                                                         std::shared_ptr<const TokenCheck> tokens,

@@ -63,7 +63,7 @@ struct PublishingOptions {
 
 class PublishingService {
  public:
-  explicit PublishingService(PublishingOptions options);
+  explicit PublishingService(const PublishingOptions& options);
   // The user's items, in the order they were first added.
   std::vector<PortalItem> Items(const std::string& user) const { return items_.Items(user); }
   void SetStorageQuota(std::uint64_t bytes) { storageQuota_ = bytes; }

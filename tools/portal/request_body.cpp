@@ -42,8 +42,9 @@ bool RequestBody::Pull(const std::function<bool(std::string_view piece)>& receiv
     // A receiver that has had enough gets no more; the rest is still read.
     receiving = receiving && receive(piece);
     if (bytesPerSecond_ == 0) return true;
+    const double seconds = static_cast<double>(size_) / static_cast<double>(bytesPerSecond_);
     const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(static_cast<double>(size_) / bytesPerSecond_));
+                                 std::chrono::duration<double>(seconds));
     return stop_.WaitUntil(due);
   });
   return complete_ && receiving;

@@ -29,7 +29,7 @@ using Key = std::unique_ptr<EVP_PKEY, OpenSslFree>;
 using Certificate = std::unique_ptr<X509, OpenSslFree>;
 
 constexpr long kValiditySeconds = 365L * 24 * 60 * 60;
-constexpr long kBackdateSeconds = 60 * 60;  // tolerates a clock that is a little behind
+constexpr long kBackdateSeconds = 60L * 60;  // tolerates a clock that is a little behind
 
 // Thrown inside this file only; MakeTestCertificates turns it into `error`.
 struct CertificateFailure {
