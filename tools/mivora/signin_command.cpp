@@ -1,7 +1,4 @@
 // mivora signin, signout and token: the portal session of the token service.
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,6 +7,7 @@
 #include "commands.h"
 #include "common/cli.h"
 #include "local_time.h"
+#include "password_input.h"
 
 namespace mivora {
 namespace {
@@ -18,26 +16,6 @@ HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) {
   const HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
   return hr;
-}
-
-// One line of standard input, without echo when it is a terminal.
-std::string ReadPassword() {
-  termios saved{};
-  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    std::cerr << "Password: " << std::flush;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  std::string password;
-  std::getline(std::cin, password);
-  if (terminal) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::cerr << "\n";
-  }
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  return password;
 }
 
 // The name the session belongs to (typed into the dialog or stored); empty

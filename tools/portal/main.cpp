@@ -2,7 +2,7 @@
 // trying clients by hand.
 //
 //   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
-//                 [--account NAME:PASSWORD]...
+//                 [--request-log F] [--account NAME:PASSWORD]...
 //
 // The token service knows the accounts given (repeat --account for more);
 // without any, the demo account "demo" with the password "demo-password".
@@ -14,9 +14,10 @@
 //   https=https://127.0.0.1:Q
 //   ca=<the certificate authority file>
 //   urilist=<the service address list file>
-// and serves until SIGINT or SIGTERM, then exits with 0. Without --root it
-// keeps its state in a folder of its own in TMPDIR, removed at exit. Exit 1:
-// it could not start; exit 2: bad usage.
+// and serves until SIGINT or SIGTERM, then exits with 0. With --request-log,
+// each request it receives is also a line "METHOD TARGET" of F. Without
+// --root it keeps its state in a folder of its own in TMPDIR, removed at
+// exit. Exit 1: it could not start; exit 2: bad usage.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -34,7 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n"
-    "                     [--account NAME:PASSWORD]...\n";
+    "                     [--request-log F] [--account NAME:PASSWORD]...\n";
 
 int PortOption(const mivora::Args& args, const std::string& name) {
   const std::optional<std::string> text = args.Option(name);
@@ -90,12 +91,13 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> words(argv + 1, argv + argc);
     accounts = TakeAccounts(words);
-    const mivora::Args args(words, {"root", "http-port", "https-port", "ready-file"}, {});
+    const mivora::Args args(words, {"root", "http-port", "https-port", "ready-file", "request-log"}, {});
     args.ExpectPositional(0, 0);
     options.root = args.Option("root").value_or("");
     options.httpPort = PortOption(args, "http-port");
     options.httpsPort = PortOption(args, "https-port");
     readyFile = args.Option("ready-file");
+    options.requestLogFile = args.Option("request-log").value_or("");
   } catch (const mivora::UsageError& e) {
     std::cerr << "mivora-portal: " << e.what() << "\n" << kUsage;
     return mivora::kExitUsage;

@@ -1,11 +1,5 @@
 // mivora download and mivora uri as a user runs them: separate processes
 // against the emulator, the library registered in the throw-away profile.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -15,12 +9,15 @@
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
+#include "terminal_run.h"
 
 namespace mivora::net::testing {
 namespace {
 
 using zyvo::testing::BuildProgram;
+using zyvo::testing::RunOnTerminal;
 using zyvo::testing::RunProgram;
+using zyvo::testing::TerminalRun;
 
 class MivoraDownloadTest : public HttpFixture {
  protected:
@@ -43,49 +40,6 @@ TEST_F(MivoraDownloadTest, DownloadsAFileIdenticallyAndReportsFailures) {
   EXPECT_NE(missing.output.find("E_FAIL"), std::string::npos) << missing.output;
   EXPECT_EQ(RunProgram(BuildProgram("mivora"), {"download", url}).exitCode, 2);
   EXPECT_EQ(RunProgram(BuildProgram("mivora"), {"download", url, Target(), "--size", "lots"}).exitCode, 2);
-}
-
-struct TerminalRun {
-  int exitCode = -1;
-  std::string screen;  // what it wrote, with the terminal's line ends ("\r\n")
-};
-
-// Runs mivora on a terminal of its own (a pseudo-terminal for its standard
-// output and error), so that it draws its progress line; with interruptAfter,
-// Ctrl-C reaches it after that time.
-TerminalRun RunOnTerminal(std::vector<std::string> words, std::optional<std::chrono::milliseconds> interruptAfter) {
-  // Everything the child needs is made before the fork: the emulator's threads
-  // may hold the allocator's lock at that moment.
-  words.insert(words.begin(), BuildProgram("mivora"));
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  TerminalRun run;
-  if (child < 0) return run;
-  const auto started = std::chrono::steady_clock::now();
-  for (bool interrupted = false;;) {
-    if (interruptAfter && !interrupted && std::chrono::steady_clock::now() - started >= *interruptAfter) {
-      kill(child, SIGINT);
-      interrupted = true;
-    }
-    pollfd ready{terminal, POLLIN, 0};
-    if (poll(&ready, 1, 100) == 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // the program has ended and closed the terminal
-    run.screen.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(terminal);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 // Progress reports begin after 1.5 seconds; the cut and the interrupt come

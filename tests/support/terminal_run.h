@@ -1,0 +1,65 @@
+// Runs one of the build's programs on a terminal of its own (a
+// pseudo-terminal for its standard output and error), so that it draws what
+// it draws only for a user, such as a progress line; Ctrl-C may reach it.
+#pragma once
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build_paths.h"
+
+namespace zyvo::testing {
+
+struct TerminalRun {
+  int exitCode = -1;
+  std::string screen;  // what it wrote, with the terminal's line ends ("\r\n")
+};
+
+// Runs mivora on a terminal of its own (a pseudo-terminal for its standard
+// output and error), so that it draws its progress line; with interruptAfter,
+// Ctrl-C reaches it after that time.
+inline TerminalRun RunOnTerminal(std::vector<std::string> words,
+                                 std::optional<std::chrono::milliseconds> interruptAfter) {
+  // Everything the child needs is made before the fork: the emulator's threads
+  // may hold the allocator's lock at that moment.
+  words.insert(words.begin(), BuildProgram("mivora"));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  TerminalRun run;
+  if (child < 0) return run;
+  const auto started = std::chrono::steady_clock::now();
+  for (bool interrupted = false;;) {
+    if (interruptAfter && !interrupted && std::chrono::steady_clock::now() - started >= *interruptAfter) {
+      kill(child, SIGINT);
+      interrupted = true;
+    }
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program has ended and closed the terminal
+    run.screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace zyvo::testing
