@@ -102,7 +102,9 @@ int RunDemo(const std::vector<std::string>& words) {
   if (const int code = ListClasses(std::cout); code != kExitOk) return code;
 
   Step("Starting the portal emulator on loopback");
-  zyvo::portal::PortalEmulator portal(zyvo::portal::PortalOptions{.root = profile.Path("portal")});
+  zyvo::portal::PortalOptions options;
+  options.root = profile.Path("portal");
+  zyvo::portal::PortalEmulator portal(options);
   zyvo::portal::AddTokenService(portal);
   std::string error;
   if (!portal.Start(error)) {
