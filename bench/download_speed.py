@@ -12,12 +12,13 @@ resident memory of the mivora process.
 
 import argparse
 import os
-import resource
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+from bench_common import best_times, mivora_program, peak_memory_kib, profile_env, register, run
 
 NGINX_CONF = """
 worker_processes 1;
@@ -51,10 +52,6 @@ def free_port():
         return s.getsockname()[1]
 
 
-def run(cmd, **kw):
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
-
-
 def make_certificates(root):
     run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=bench CA",
          "-keyout", f"{root}/ca.key", "-out", f"{root}/ca.pem"])
@@ -66,33 +63,13 @@ def make_certificates(root):
          "-CAcreateserial", "-days", "1", "-extfile", f"{root}/ext.cnf", "-out", f"{root}/server.pem"])
 
 
-def timed(cmd, env):
-    """Seconds of one run."""
-    start = time.perf_counter()
-    proc = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    seconds = time.perf_counter() - start
-    if proc.returncode != 0:
-        sys.exit(f"{cmd[0]} failed: {proc.stderr.decode(errors='replace')}")
-    return seconds
-
-
-def peak_memory_kib(cmd, env):
-    """Peak resident KiB of one run, measured in a fresh process of its own
-    (ru_maxrss of the children is the largest child so far)."""
-    code = ("import resource,subprocess,sys;"
-            "subprocess.run(sys.argv[1:],check=True,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
-            "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
-    out = subprocess.run([sys.executable, "-c", code, *cmd], env=env, check=True, capture_output=True, text=True)
-    return int(out.stdout.strip())
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--size", type=int, default=1 << 30)
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     args = ap.parse_args()
-    mivora = os.path.abspath(os.path.join(args.build, "bin", "mivora"))
+    mivora = mivora_program(args.build)
     if not shutil.which("nginx") and not os.path.exists("/usr/sbin/nginx"):
         sys.exit("nginx is missing: scripts/setup installs it")
 
@@ -101,8 +78,7 @@ def main():
     # the disk's write-back does not decide the race.
     out = tempfile.mkdtemp(prefix="mivora-bench-out-", dir="/dev/shm" if os.path.isdir("/dev/shm") else root)
     try:
-        for d in ("site", "tmp", "home"):
-            os.makedirs(f"{root}/{d}")
+        os.makedirs(f"{root}/site")
         with open(f"{root}/site/big.bin", "wb") as f:
             chunk = os.urandom(1 << 20)
             for _ in range(args.size >> 20):
@@ -119,28 +95,16 @@ def main():
                                   "-p", root], stderr=subprocess.DEVNULL)
         time.sleep(0.5)
 
-        env = dict(os.environ, HOME=f"{root}/home", XDG_CONFIG_HOME=f"{root}/home/.config",
-                   XDG_DATA_HOME=f"{root}/home/.local/share", XDG_RUNTIME_DIR=f"{root}/home",
-                   ZYVO_MACHINE_ROOT=f"{root}/machine", TMPDIR=f"{root}/tmp", SSL_CERT_FILE=f"{root}/ca.pem",
-                   ZYVO_UI="headless")
-        env.pop("http_proxy", None), env.pop("https_proxy", None)
-        run([mivora, "register", "--user"], env=env)
+        env = profile_env(root, SSL_CERT_FILE=f"{root}/ca.pem")
+        register(mivora, env)
 
         print(f"file: {args.size / (1 << 20):.0f} MiB, {args.rounds} rounds, best of each")
         for scheme, port in (("http", http), ("https", https)):
             url = f"{scheme}://127.0.0.1:{port}/big.bin"
             curl_cmd = ["curl", "-s", "-o", f"{out}/curl.bin", "--cacert", f"{root}/ca.pem", url]
             mivora_cmd = [mivora, "download", url, f"{out}/mivora.bin"]
-            best_curl = best_mivora = float("inf")
-            # The order alternates, so that neither tool always meets the other's
-            # write-back of a just written gigabyte.
-            for round_ in range(args.rounds):
-                if round_ % 2 == 0:
-                    best_curl = min(best_curl, timed(curl_cmd, env))
-                    best_mivora = min(best_mivora, timed(mivora_cmd, env))
-                else:
-                    best_mivora = min(best_mivora, timed(mivora_cmd, env))
-                    best_curl = min(best_curl, timed(curl_cmd, env))
+            best = best_times({"curl": curl_cmd, "mivora": mivora_cmd}, env, args.rounds)
+            best_curl, best_mivora = best["curl"], best["mivora"]
             peak = peak_memory_kib(mivora_cmd, env)
             same = subprocess.run(["cmp", "-s", f"{root}/site/big.bin", f"{out}/mivora.bin"]).returncode == 0
             print(f"{scheme:5}  curl {best_curl:6.2f} s   mivora {best_mivora:6.2f} s   "

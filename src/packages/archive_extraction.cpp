@@ -4,9 +4,14 @@
 //
 // Members are independent, so their data is inflated on as many threads as
 // the machine has cores (at most kMostWriters), each with a reader of its
-// own on the archive. All members of one name go to one writer, in archive
-// order, so the last of them is the one left. The largest names are handed
-// out first, so that a big member does not start last and hold up the end.
+// own on the archive. What limits them: a reader holds the archive's whole
+// directory (about kReaderBytesPerMember a member), so the readers together
+// stay within kReadersMemory and an archive of very many members gets fewer
+// writers (one for more than about 45,000); one member inflates on one
+// core, so the largest member's time is the least the extraction takes. All members of
+// one name go to one writer, in archive order, so the last of them is the
+// one left. The largest names are handed out first, so that a big member
+// does not start last and hold up the end.
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -34,6 +39,16 @@ using zyvo::files::OutputFile;
 
 constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr unsigned kMostWriters = 8;
+constexpr std::uint64_t kReaderBytesPerMember = 460;
+constexpr std::uint64_t kReadersMemory = 40 << 20;
+
+// How many writers extract the jobs of an archive of memberCount members.
+std::size_t WritersFor(std::size_t jobs, std::uint64_t memberCount) {
+  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t readers = kReadersMemory / (kReaderBytesPerMember * std::max<std::uint64_t>(memberCount, 1));
+  const std::uint64_t writers = std::min<std::uint64_t>({cores, kMostWriters, std::max<std::uint64_t>(readers, 1), jobs});
+  return static_cast<std::size_t>(writers);
+}
 
 std::string WithSlashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
@@ -144,9 +159,7 @@ class ParallelWrite {
       : jobs_(jobs), top_(top), archivePath_(archivePath) {}
 
   // The calling thread is one of the writers, with the archive already open.
-  bool Run(const ZipReader& openArchive) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t writers = std::min<std::size_t>({cores, kMostWriters, jobs_.size()});
+  bool Run(const ZipReader& openArchive, std::size_t writers) {
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < writers; ++i) {
       try {
@@ -242,7 +255,7 @@ bool ArchiveReader::ExtractArchive(std::u16string_view prefix, const std::u16str
   members.clear();
   members.shrink_to_fit();
   std::stable_sort(jobs.begin(), jobs.end(), [](const FileJob& a, const FileJob& b) { return a.bytes > b.bytes; });
-  return ParallelWrite(jobs, top, zyvo::Utf16ToUtf8(path_)).Run(zip_);
+  return ParallelWrite(jobs, top, zyvo::Utf16ToUtf8(path_)).Run(zip_, WritersFor(jobs.size(), count));
 }
 
 }  // namespace mivora::packages
