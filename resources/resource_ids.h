@@ -32,6 +32,7 @@
 #define IDS_SIGN_IN_ERROR_MESSAGE 212
 #define IDS_SIGN_IN_ERROR_UNKNOWN 214
 #define IDS_SIGN_ON_FAILURE 216
+#define IDS_TOKEN_EXPIRY_UNREADABLE 218
 
 // The transfer progress dialog and its controls (its Cancel button is IDCANCEL)
 #define IDD_ONLINE_TRANSFER 103

@@ -1,5 +1,5 @@
 // The clock of the platform runtime: a high-resolution counter, the tick count
-// and a pause, with the platform's function shapes.
+// and a pause, with the platform's function shapes, and the wall clock.
 //
 // The counter counts nanoseconds of a monotonic clock (the frequency is
 // 1,000,000,000 per second); the tick count is milliseconds of the same clock.
@@ -26,3 +26,8 @@ ZYVO_API ULONGLONG GetTickCount64();
 
 // Waits for the given number of milliseconds.
 ZYVO_API void Sleep(DWORD milliseconds);
+
+// The wall clock: seconds since 1970-01-01 00:00 UTC, following the system's
+// time setting. Under a test clock it is the wall time at which the test
+// clock was made plus how far that clock has moved since.
+ZYVO_API LONGLONG ZyvoWallClockSeconds();

@@ -16,7 +16,9 @@
 // Network waits are always bounded: connecting by the connect timeout, and a
 // transfer that moves no byte in either direction by the receive timeout
 // (both options below; 30 seconds each unless set). A request's options are
-// copied from its connection or session when it is made.
+// copied from its connection or session when it is made. Every wait of a
+// request wakes at least every quarter of a second to look at the process's
+// cancel flag (InternetCancelWaits).
 //
 // TLS: the peer's certificate and name are always verified, against the
 // system's authorities, or against the file named by SSL_CERT_FILE when that
@@ -72,6 +74,7 @@ ZYVO_API void SetLastError(DWORD error);
 
 // Error codes (the platform's numbers) besides the plain ones of types.h.
 inline constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+inline constexpr DWORD ERROR_IO_PENDING = 997;
 inline constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 inline constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
 inline constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
@@ -79,6 +82,7 @@ inline constexpr DWORD ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12006;
 inline constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 inline constexpr DWORD ERROR_INTERNET_INVALID_OPTION = 12009;
 inline constexpr DWORD ERROR_INTERNET_BAD_OPTION_LENGTH = 12010;
+inline constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 inline constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
 inline constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
 inline constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
@@ -218,6 +222,25 @@ ZYVO_API BOOL HttpEndRequest(HINTERNET request, INTERNET_BUFFERS* buffersOut, DW
 // _RESET, after any bytes that arrived before it were returned by an earlier
 // read), and so does every later read.
 ZYVO_API BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
+
+// Waits at most a quarter of a second for the reply's body: TRUE with
+// *bytesAvailable the bytes that InternetReadFile hands over at once, without
+// waiting (0: the body is complete); FALSE with ERROR_IO_PENDING when none
+// came in that time (ask again), or with the error that InternetReadFile
+// would give (a body that broke off, a cancelled wait). flags and context
+// must be 0. A loop that must stay responsive while the server is silent
+// asks this before each read and reads at most what it says.
+ZYVO_API BOOL InternetQueryDataAvailable(HINTERNET request, LPDWORD bytesAvailable, DWORD flags, DWORD_PTR context);
+
+// Cancelling every network wait of the process (a command line's Ctrl-C):
+// after InternetCancelWaits(TRUE), each wait of a request (connecting,
+// sending, waiting for the reply or for body bytes) ends within a quarter of
+// a second and its call fails with ERROR_INTERNET_OPERATION_CANCELLED (a
+// read cut short returns the bytes that had arrived, and the call after it
+// fails), and so does every later call that would wait, until
+// InternetCancelWaits(FALSE).
+// It only sets a flag, so a signal handler may call it.
+ZYVO_API void InternetCancelWaits(BOOL cancel);
 
 // Reply queries of a request whose reply has arrived. infoLevel: STATUS_CODE
 // or CONTENT_LENGTH, with HTTP_QUERY_FLAG_NUMBER for a DWORD in buffer (a

@@ -21,6 +21,12 @@ class SystemClock final : public ClockSource {
     return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
   }
 
+  std::int64_t WallSeconds() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
+  }
+
   void Sleep(std::int64_t nanoseconds) override {
     timespec left{static_cast<time_t>(nanoseconds / kNanosecondsPerSecond),
                   static_cast<long>(nanoseconds % kNanosecondsPerSecond)};
@@ -66,3 +72,5 @@ DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 void Sleep(DWORD milliseconds) {
   Current().Sleep(static_cast<std::int64_t>(milliseconds) * zyvo::clock::kNanosecondsPerMillisecond);
 }
+
+LONGLONG ZyvoWallClockSeconds() { return Current().WallSeconds(); }

@@ -1,5 +1,5 @@
-// The clock behind the functions of zyvo/clock.h: the system's monotonic clock
-// unless a test has put its own in place for the process.
+// The clock behind the functions of zyvo/clock.h: the system's monotonic and
+// wall clocks unless a test has put its own in place for the process.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ class ZYVO_INTERNAL ClockSource {
   virtual ~ClockSource() = default;
   // Nanoseconds since an arbitrary start; never decreasing.
   virtual std::int64_t Nanoseconds() = 0;
+  // Seconds since 1970-01-01 00:00 UTC.
+  virtual std::int64_t WallSeconds() = 0;
   virtual void Sleep(std::int64_t nanoseconds) = 0;
 };
 

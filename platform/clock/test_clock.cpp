@@ -1,8 +1,14 @@
 #include "clock/test_clock.h"
 
+#include "zyvo/clock.h"
+
 namespace zyvo::clock {
 
-TestClock::TestClock(std::chrono::nanoseconds start) : now_(start.count()), replaced_(ReplaceClockSource(this)) {}
+TestClock::TestClock(std::chrono::nanoseconds start)
+    : start_(start.count()),
+      wallAtStart_(ZyvoWallClockSeconds()),
+      now_(start.count()),
+      replaced_(ReplaceClockSource(this)) {}
 
 TestClock::~TestClock() { ReplaceClockSource(replaced_); }
 
@@ -19,6 +25,11 @@ std::chrono::nanoseconds TestClock::Now() const {
 std::int64_t TestClock::Nanoseconds() {
   const std::int64_t step = stepPerReading_.load(std::memory_order_acquire);
   return now_.fetch_add(step, std::memory_order_acq_rel) + step;
+}
+
+std::int64_t TestClock::WallSeconds() {
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  return wallAtStart_ + (now_.load(std::memory_order_acquire) - start_) / kNanosecondsPerSecond;
 }
 
 void TestClock::Sleep(std::int64_t nanoseconds) { Advance(std::chrono::nanoseconds(nanoseconds)); }

@@ -2,7 +2,9 @@
 // quarter second" or "start after 1.5 seconds" are tested without waiting.
 //
 // While a TestClock lives it is the clock of the whole process (every thread):
-// QueryPerformanceCounter, GetTickCount and Sleep of zyvo/clock.h use it. Its
+// QueryPerformanceCounter, GetTickCount, Sleep and the wall clock
+// (ZyvoWallClockSeconds, which starts at the wall time of the clock's making
+// and moves with it) of zyvo/clock.h use it. Its
 // destruction puts back the clock it replaced, so test clocks nest. Sleep
 // moves it forward by the time asked for and returns at once.
 #pragma once
@@ -34,9 +36,12 @@ class ZYVO_INTERNAL TestClock final : public ClockSource {
   std::chrono::nanoseconds Now() const;
 
   std::int64_t Nanoseconds() override;
+  std::int64_t WallSeconds() override;
   void Sleep(std::int64_t nanoseconds) override;
 
  private:
+  const std::int64_t start_;
+  const std::int64_t wallAtStart_;
   std::atomic<std::int64_t> now_;
   std::atomic<std::int64_t> stepPerReading_{0};
   ClockSource* replaced_;

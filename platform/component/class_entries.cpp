@@ -49,8 +49,7 @@ HRESULT ClassesRoot::CreateEmpty(const std::u16string& path) const {
 }
 
 HRESULT ClassesRoot::RemoveTree(const std::u16string& path) const {
-  const LONG error = RegDeleteTree(Root(), path.c_str());
-  return error == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(error);
+  return HRESULT_FROM_WIN32(DeleteTreeIfPresent(Root(), path));
 }
 
 HRESULT RegisterInprocClass(const ClassesRoot& classes, const InprocClassEntry& entry,

@@ -22,6 +22,8 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_INSUFFICIENT_BUFFER, u"The data area passed to a system call is too small.\r\n"},
     {ERROR_MORE_DATA, u"More data is available.\r\n"},
     {ERROR_NO_MORE_ITEMS, u"No more data is available.\r\n"},
+    {ERROR_IO_PENDING, u"Overlapped I/O operation is in progress.\r\n"},
+    {ERROR_INTERNET_OPERATION_CANCELLED, u"The operation was cancelled.\r\n"},
     {ERROR_INTERNET_TIMEOUT, u"The operation timed out.\r\n"},
     {ERROR_INTERNET_INTERNAL_ERROR, u"An internal error occurred.\r\n"},
     {ERROR_INTERNET_INVALID_URL, u"The URL is invalid.\r\n"},

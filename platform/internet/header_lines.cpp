@@ -27,8 +27,6 @@ bool ParseLine(std::u16string_view text, HeaderLine& line) {
 
 }  // namespace
 
-bool IsHeaderSafe(std::u16string_view text) { return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) == text.npos; }
-
 bool ParseHeaderBlock(LPCWSTR text, DWORD length, std::vector<HeaderLine>& lines) {
   if (!text || length == 0) return true;
   std::u16string_view block(text, length == static_cast<DWORD>(-1) ? Utf16Length(text) : length);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internet/header_field.h"
 #include "zyvo/internet.h"
 
 namespace zyvo::internet {
@@ -14,9 +15,6 @@ struct HeaderLine {
   std::string name;   // UTF-8
   std::string value;  // UTF-8, without surrounding blanks; may be empty
 };
-
-// True when the text holds no carriage return, line feed or NUL.
-bool IsHeaderSafe(std::u16string_view text);
 
 // Appends the lines of a header block ("Name: value" lines separated by CRLF,
 // trailing CRLFs optional; length in characters, or -1 for null-terminated). On

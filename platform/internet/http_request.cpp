@@ -15,7 +15,17 @@ bool HasAny(const ProxyCredentials& credentials) {
   return !credentials.userName.empty() || !credentials.password.empty();
 }
 
+constexpr const char* kPhaseNames[] = {"unsent", "streaming its body", "replied"};
+
 }  // namespace
+
+const char* HttpRequest::PhaseName(Phase phase) { return kPhaseNames[static_cast<std::size_t>(phase)]; }
+
+DWORD HttpRequest::OutOfOrder(const char* call) const {
+  RecordResponseInfo(ERROR_INTERNET_INCORRECT_HANDLE_STATE, std::string(call) + " while the request is " +
+                                                                PhaseName(phase_));
+  return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+}
 
 HttpRequest::HttpRequest(std::shared_ptr<Session> session, Timeouts timeouts, RequestSpec spec)
     : InternetObject(kKind, timeouts), session_(std::move(session)), spec_(std::move(spec)), headers_(spec_.headers) {}
@@ -129,14 +139,14 @@ DWORD HttpRequest::StartStreamed(const std::vector<HeaderLine>& extra, std::uint
 }
 
 DWORD HttpRequest::Write(const char* data, std::size_t size) {
-  if (phase_ != Phase::StreamingBody) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+  if (phase_ != Phase::StreamingBody) return OutOfOrder("writing the body");
   const DWORD error = exchange_.Write(data, size);
   if (error == ERROR_INVALID_PARAMETER) return error;  // past the declared length: nothing sent, still usable
   return error == ERROR_SUCCESS ? error : Failed(error);
 }
 
 DWORD HttpRequest::EndStreamed() {
-  if (phase_ != Phase::StreamingBody) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+  if (phase_ != Phase::StreamingBody) return OutOfOrder("ending the body");
   DWORD error = exchange_.EndBody();
   if (error == ERROR_SUCCESS) error = exchange_.AwaitReply();
   return error == ERROR_SUCCESS ? Replied() : Failed(error);
@@ -144,9 +154,17 @@ DWORD HttpRequest::EndStreamed() {
 
 DWORD HttpRequest::Read(char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
-  if (phase_ != Phase::Replied) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+  if (phase_ != Phase::Replied) return OutOfOrder("reading the body");
   const DWORD error = exchange_.Read(buffer, size, got);
   if (error != ERROR_SUCCESS) RecordResponseInfo(error, exchange_.Description());
+  return error;
+}
+
+DWORD HttpRequest::AwaitBody(std::size_t& available) {
+  available = 0;
+  if (phase_ != Phase::Replied) return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+  const DWORD error = exchange_.AwaitBody(available);
+  if (error != ERROR_SUCCESS && error != ERROR_IO_PENDING) RecordResponseInfo(error, exchange_.Description());
   return error;
 }
 

@@ -46,12 +46,19 @@ class HttpRequest : public InternetObject {
   DWORD Write(const char* data, std::size_t size);
   DWORD EndStreamed();
   DWORD Read(char* buffer, std::size_t size, std::size_t& got);
+  // ERROR_IO_PENDING when no body bytes came within a quarter second.
+  DWORD AwaitBody(std::size_t& available);
 
   // The reply of the last send, or null while there is none.
   const Reply* reply() const { return phase_ == Phase::Replied ? &exchange_.reply() : nullptr; }
 
  private:
+  // Unsent until a send succeeds or after one fails; StreamingBody between a
+  // streamed send's start and its end; Replied once the final reply is in.
   enum class Phase { Unsent, StreamingBody, Replied };
+  static const char* PhaseName(Phase phase);
+  // Refuses a call made in the wrong phase, and records why.
+  DWORD OutOfOrder(const char* call) const;
 
   ExchangeSetup SetupFor(const WebUrl& url, const std::vector<HeaderLine>& extra);
   bool Redirects() const;

@@ -76,3 +76,13 @@ ZYVO_API BOOL InternetReadFile(HINTERNET handle, LPVOID buffer, DWORD bytesToRea
   *bytesRead = static_cast<DWORD>(got);
   return Outcome(error);
 }
+
+ZYVO_API BOOL InternetQueryDataAvailable(HINTERNET handle, LPDWORD bytesAvailable, DWORD flags, DWORD_PTR context) {
+  auto request = LookUpHandle<HttpRequest>(handle);
+  if (!request) return FALSE;
+  if (!bytesAvailable || flags != 0 || context != 0) return Fail(ERROR_INVALID_PARAMETER);
+  std::size_t available = 0;
+  const DWORD error = request->AwaitBody(available);
+  *bytesAvailable = static_cast<DWORD>(available);
+  return Outcome(error);
+}

@@ -188,4 +188,10 @@ std::vector<RegValue> RegKey::Values() const {
   }
 }
 
+LONG DeleteTreeIfPresent(HKEY parent, std::u16string_view path) {
+  const std::u16string subkey(path);
+  const LONG error = RegDeleteTree(parent, subkey.c_str());
+  return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+}
+
 }  // namespace zyvo

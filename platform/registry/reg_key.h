@@ -78,4 +78,8 @@ class ZYVO_INTERNAL RegKey {
   mutable LONG error_ = ERROR_INVALID_HANDLE;
 };
 
+// Deletes the key at path below parent with everything below it; a path that
+// is not there is no failure (ERROR_SUCCESS).
+ZYVO_INTERNAL LONG DeleteTreeIfPresent(HKEY parent, std::u16string_view path);
+
 }  // namespace zyvo

@@ -147,12 +147,6 @@ HRESULT Register(Scope scope, ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR h
   return S_OK;
 }
 
-// Deletes path with everything below it; a path that is not there is no failure.
-LONG DeleteTreeIfPresent(HKEY root, const std::u16string& path) {
-  const LONG error = RegDeleteTree(root, path.c_str());
-  return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
-}
-
 // Whether the key has subkeys other than the named ones; a missing key has none.
 LONG HasOtherSubkeys(HKEY root, const std::u16string& path, std::initializer_list<std::u16string_view> ignored,
                      bool* has) {

@@ -1,6 +1,7 @@
 #include "ui/scripted_backend.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "ui/box_buttons.h"
 
@@ -13,6 +14,22 @@ bool Selects(const DialogSelector& selector, const DialogWindow& window) {
   if (selector.templateId) return selector.templateId == window.templateId();
   const char16_t* original = window.source().caption;
   return selector.caption == window.caption() || (original && selector.caption == original);
+}
+
+// What the record keeps of a password box's text: its length, as the box
+// shows it, never the text itself.
+std::u16string Masked(std::u16string_view text) { return std::u16string(text.size(), u'*'); }
+
+std::u16string RecordedText(const ControlState& state) {
+  return state.isPassword() ? Masked(state.text) : state.text;
+}
+
+// The script's line, with what it types into a password box masked.
+std::string RecordedSource(const ScriptAction& action, const DialogWindow& window) {
+  if (action.kind != ScriptAction::Kind::Type) return action.source;
+  const ControlState* target = window.control(action.controlId);
+  if (!target || !target->isPassword()) return action.source;
+  return "type " + std::to_string(action.controlId) + " \"" + std::string(action.text.size(), '*') + "\"";
 }
 
 bool Fits(const ScriptAction& answer, const MessageBoxRequest& request) {
@@ -40,12 +57,15 @@ ScriptedBackend::ScriptedBackend(ParsedScript script, std::string recordFile)
 
 ScriptedBackend::~ScriptedBackend() { shell::ReplaceOpener(std::move(previousOpener_)); }
 
+// The record is the user's own: a new file is readable by its owner only.
+// Each line goes in one write, whole, after whatever others appended.
 void ScriptedBackend::Append(const std::string& line) {
   if (recordFile_.empty()) return;
-  if (FILE* file = std::fopen(recordFile_.c_str(), "a")) {
-    std::fprintf(file, "%s\n", line.c_str());
-    std::fclose(file);
-  }
+  const int file = open(recordFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (file < 0) return;
+  const std::string whole = line + "\n";
+  [[maybe_unused]] const ssize_t written = write(file, whole.data(), whole.size());
+  close(file);
 }
 
 void ScriptedBackend::Problem(int line, std::string message) {
@@ -69,8 +89,8 @@ void ScriptedBackend::Snapshot(const DialogWindow& window, DialogRecord& record)
   record.result = window.ended() ? window.result() : 0;
   record.controls.clear();
   for (const ControlState& state : window.controls())
-    record.controls.push_back(ControlRecord{state.id(), state.kind, state.text, state.enabled, state.visible,
-                                            state.check, state.progress, state.animation.clip,
+    record.controls.push_back(ControlRecord{state.id(), state.kind, RecordedText(state), state.enabled,
+                                            state.visible, state.check, state.progress, state.animation.clip,
                                             state.animation.playing, state.link});
 }
 
@@ -159,7 +179,7 @@ void ScriptedBackend::Deliver(Binding& binding, const ScriptAction& action) {
   std::size_t index = 0;
   Update(binding, [&](DialogRecord& record) {
     index = record.actions.size();
-    record.actions.push_back(ActionRecord{action.line, action.source, "delivered"});
+    record.actions.push_back(ActionRecord{action.line, RecordedSource(action, *binding.window), "delivered"});
   });
   const std::size_t recordIndex = binding.record;
   DialogWindow& window = *binding.window;

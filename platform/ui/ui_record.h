@@ -2,7 +2,9 @@
 // state, the message boxes and their answers, beeps, shell opens and the
 // script's problems. Tests read it in-process; the same record is appended to
 // the file named by ZYVO_UI_RECORD, one JSON object per line (see
-// ui/README.md).
+// ui/README.md). A password box's text, and what a script types into one, is
+// recorded as one "*" per character; the record file is made readable by its
+// owner only.
 #pragma once
 
 #include <optional>
@@ -19,7 +21,7 @@ namespace zyvo::ui {
 struct ControlRecord {
   int id;
   ControlKind kind;
-  std::u16string text;
+  std::u16string text;  // a password box's as one "*" per character
   bool enabled = true;
   bool visible = true;
   int check = BST_UNCHECKED;
@@ -31,7 +33,7 @@ struct ControlRecord {
 
 struct ActionRecord {
   int line;
-  std::string action;   // the script's line
+  std::string action;   // the script's line (what it types into a password box masked)
   std::string outcome;  // "delivered" or why not (InputResultName), or "no message box"
 };
 

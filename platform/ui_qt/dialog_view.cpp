@@ -9,6 +9,7 @@
 
 #include "ui/window_styles.h"
 #include "ui_qt/qt_text.h"
+#include "ui_qt/screen_colormap.h"
 
 namespace zyvo::ui::qt {
 
@@ -39,6 +40,7 @@ DialogView::DialogView(DialogWindow& window, UserActions& actions)
       widget_(new DialogWidget(InputTarget(actions, window), window.hasCloseBox())) {
   const resources::DialogTemplate& source = window.source();
   widget_->setObjectName(QStringLiteral("dialog-%1").arg(source.id));
+  UseScreenColormap(widget_);
   widget_->setFont(font_);
   widget_->setWindowFlags(Flags());
   widget_->setFixedSize(units_.ToSize(source.width, source.height));

@@ -10,6 +10,7 @@
 #include "ui/message_box.h"
 #include "ui_qt/dialog_view.h"
 #include "ui_qt/qt_text.h"
+#include "ui_qt/screen_colormap.h"
 
 namespace zyvo::ui::qt {
 namespace {
@@ -43,6 +44,7 @@ QMessageBox::Icon IconOf(UINT flags) {
 
 int RunMessageBox(const MessageBoxRequest& request) {
   QMessageBox box;
+  UseScreenColormap(&box);
   box.setWindowTitle(DisplayText(request.caption));
   box.setText(DisplayText(request.text));
   box.setTextFormat(Qt::PlainText);

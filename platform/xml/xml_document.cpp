@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "files/bounded_read.h"
 #include "runtime/utf.h"
 
 namespace zyvo::xml {
@@ -46,8 +47,13 @@ Node Node::AppendText(std::u16string_view text) {
 Document::Document() : document_(std::make_unique<pugi::xml_document>()) {}
 Document::~Document() = default;
 
-bool Document::LoadFile(const std::string& path) {
-  return static_cast<bool>(document_->load_file(path.c_str(), kParseOptions));
+bool Document::LoadFile(const std::string& path, std::size_t maxBytes) {
+  const std::optional<std::string> bytes = files::ReadFileUpTo(path, maxBytes);
+  if (!bytes) {
+    document_->reset();
+    return false;
+  }
+  return static_cast<bool>(document_->load_buffer(bytes->data(), bytes->size(), kParseOptions));
 }
 
 bool Document::LoadText(std::u16string_view text) {

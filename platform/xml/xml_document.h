@@ -11,6 +11,7 @@
 // every operation on it gives an empty answer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,9 +60,10 @@ class ZYVO_INTERNAL Document {
   Document& operator=(const Document&) = delete;
 
   // Replace the document with the one read; false (and an empty document)
-  // when it cannot be read or is not well-formed XML. A file's encoding is
-  // found from its first bytes (UTF-8 unless marked otherwise).
-  bool LoadFile(const std::string& path);
+  // when it cannot be read, is longer than maxBytes or is not well-formed
+  // XML. A file's encoding is found from its first bytes (UTF-8 unless marked
+  // otherwise).
+  bool LoadFile(const std::string& path, std::size_t maxBytes = SIZE_MAX);
   bool LoadText(std::u16string_view text);
   // Writes the document as UTF-8, without indentation or declaration;
   // false when the file cannot be written.

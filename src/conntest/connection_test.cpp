@@ -1,7 +1,7 @@
 #include "conntest/connection_test.h"
 
 #include "conntest/host_argument.h"
-#include "net/download_to_file.h"
+#include "net/connection_probe.h"
 #include "zyvo/guarded_call.h"
 
 namespace mivora::conntest {

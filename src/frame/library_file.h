@@ -11,9 +11,9 @@ namespace mivora::frame {
 std::u16string LibraryFilePath();
 
 // The module handle of the code that holds the library: the library's own
-// dlopen handle, or the program's when the library's code is linked into a
-// program (the tests). Taken without loading anything; the reference dlopen
-// adds is given back at once, since the handle stays valid as long as this
+// module handle, or the program's when the library's code is linked into a
+// program (the tests). Taken without loading anything and without a
+// reference of its own, since the handle stays valid as long as this
 // code can run and a reference kept would keep the library from unloading.
 HMODULE OwnModuleHandle();
 

@@ -1,15 +1,14 @@
 #include "locale/resource_module.h"
 
-#include <dlfcn.h>
-
 #include "ZYVOLocale.h"
 #include "frame/library_file.h"
+#include "zyvo/modules.h"
 
 namespace mivora {
 namespace {
 
 // The localized resource library of the component library for the UI
-// language (a dlopen handle), or null: then the built-in resources serve. It
+// language, or null: then the built-in resources serve. It
 // is held until the library is unloaded.
 class LocalizedResources {
  public:
@@ -17,7 +16,7 @@ class LocalizedResources {
     if (const HMODULE self = frame::OwnModuleHandle()) handle_ = ZYVOLocale::LoadLocalizedRes(self);
   }
   ~LocalizedResources() {
-    if (handle_) dlclose(reinterpret_cast<void*>(handle_));
+    if (handle_) FreeLibrary(handle_);
   }
   LocalizedResources(const LocalizedResources&) = delete;
   LocalizedResources& operator=(const LocalizedResources&) = delete;

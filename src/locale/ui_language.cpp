@@ -1,7 +1,7 @@
 // The UI language: the user's pinned "UILANGID", else the default UI
 // language; its ISO names and its localized resource folders.
-#include <filesystem>
 
+#include "files/path_tests.h"
 #include "folders/known_folders.h"
 #include "locale/locale_state.h"
 #include "registry/reg_key.h"
@@ -46,13 +46,6 @@ BOOL StopAtPrimaryLanguage(LPWSTR localeText) {
   return FALSE;
 }
 
-// A folder counts when it is a directory with at least one entry.
-bool IsFilledFolder(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) return false;
-  return !std::filesystem::is_empty(path, error) && !error;
-}
-
 LANGID SettleUiLanguage(UiLanguageState& ui) {
   if (ui.overridePending) {
     ui.overridePending = false;
@@ -79,9 +72,9 @@ void FindResourceFolders(UiLanguageState& ui) {
   const std::string language = zyvo::Utf16ToUtf8(ui.uiLangIso);
   if (!ui.uiLangIso.empty()) ui.uiLangFolder = bin + language;
   if (!ui.uiCountryIso.empty()) ui.uiLangCountryFolder = bin + language + "-" + zyvo::Utf16ToUtf8(ui.uiCountryIso);
-  if (!IsFilledFolder(ui.uiLangCountryFolder)) {
+  if (!zyvo::files::IsFilledFolder(ui.uiLangCountryFolder)) {
     ui.uiLangCountryFolder.clear();
-    if (!IsFilledFolder(ui.uiLangFolder)) ui.uiLangFolder.clear();
+    if (!zyvo::files::IsFilledFolder(ui.uiLangFolder)) ui.uiLangFolder.clear();
   }
 }
 

@@ -1,14 +1,16 @@
 #include "net/download_to_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 
-#include <cerrno>
-#include <vector>
-
+#include "files/gathered_file.h"
 #include "frame/message_text.h"
 #include "locale/resource_module.h"
 #include "net/internet_handle.h"
+#include "net/open_url.h"
+#include "net/portal_hosts.h"
 #include "net/proxy_authentication.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
@@ -44,51 +46,28 @@ class Stopwatch {
   LONGLONG start_ = 0;
 };
 
-// The target file, created or truncated. Bytes are gathered into larger
-// writes; Flush puts everything received so far into the file.
-class TargetFile {
- public:
-  explicit TargetFile(const std::u16string& path)
-      : fd_(open(zyvo::Utf16ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-    pending_.reserve(kGather);
-  }
-  ~TargetFile() {
-    Flush();
-    if (fd_ >= 0) close(fd_);
-  }
-  TargetFile(const TargetFile&) = delete;
-  TargetFile& operator=(const TargetFile&) = delete;
+// The server's Content-Length in 64 bits (read as text: the number form
+// holds 32); 0 when there is none or it is no number.
+std::int64_t ServerContentLength(HINTERNET request) {
+  char16_t text[32];
+  DWORD size = sizeof text;
+  if (!HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return 0;
+  const std::string digits = zyvo::Utf16ToUtf8(std::u16string_view(text, size / sizeof(char16_t)));
+  std::int64_t length = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+  return error == std::errc() && end == digits.data() + digits.size() ? length : 0;
+}
 
-  bool ok() const { return fd_ >= 0 && !failed_; }
-  void Append(const char* bytes, std::size_t count) {
-    pending_.insert(pending_.end(), bytes, bytes + count);
-    if (pending_.size() >= kGather) Flush();
-  }
-  void Flush() {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < pending_.size()) {
-      const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    pending_.clear();
-  }
+// A failed network call ends the transfer as failed, or as cancelled when
+// its wait was cancelled (InternetCancelWaits: a command line's Ctrl-C).
+TransferResult FailureOfLastCall() {
+  return GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED ? TransferCancelled : TransferFailed;
+}
 
- private:
-  static constexpr std::size_t kGather = 256 * 1024;
-  int fd_;
-  bool failed_ = false;
-  std::vector<char> pending_;
-};
-
-LONG ServerContentLength(HINTERNET request) {
-  DWORD length = 0, size = sizeof length;
-  if (!HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr)) return 0;
-  return length > 0x7FFFFFFF ? 0 : static_cast<LONG>(length);
+// A count as a 32-bit figure of the progress sink takes it.
+LONG ClampedToLong(std::int64_t count) {
+  return static_cast<LONG>(
+      std::clamp<std::int64_t>(count, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 void ShowTokenBox(UINT textId, UINT captionId, const std::u16string& url) {
@@ -100,9 +79,15 @@ void ShowInvalidTokenBox() { ShowTokenBox(IDS_INVALID_CREDENTIALS, IDS_INVALID_T
 
 // A refused request (403): retry with a portal token. TransferDone when the
 // new request in `request` is accepted; any other result ends the transfer.
+// Only the portal's own hosts are sent the token: for any other host the
+// refusal is final, and the remembered token stays.
 TransferResult RetryWithToken(const WebContext& context, HINTERNET session, InternetHandle& request,
                               const std::u16string& url, std::u16string& referer, bool allowHttpsRedirect) {
-  int result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
+  if (!IsPortalAddress(url)) {
+    ShowAccessDeniedBox(url);
+    return TransferAccessDenied;
+  }
+  TransferResult result = RequestWithToken(context, session, request.ref(), url, referer, allowHttpsRedirect);
   if (result == TransferInvalidToken) {
     // The remembered token was refused: forget it, so the token service asks the user.
     ForgetCachedToken(context);
@@ -111,20 +96,24 @@ TransferResult RetryWithToken(const WebContext& context, HINTERNET session, Inte
     ForgetCachedToken(context);
     if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
     if (result == TransferInvalidToken) ShowInvalidTokenBox();
-    return static_cast<TransferResult>(result);
+    return result;
   }
   if (result == TransferAccessDenied) ShowAccessDeniedBox(url);
-  return static_cast<TransferResult>(result);
+  return result;
 }
 
-// Progress of one transfer and the rules of its ticks.
+// Progress of one transfer and the rules of its ticks. Counts are 64-bit;
+// the sink gets them clamped to 32 bits, and a total past 32 bits as an
+// unknown size.
 struct Progress {
-  LONG total = -1;
-  LONG bytesDone = 0;
-  LONG secondsToGo = -1;
-  LONG bytesPerSecond = 0;
+  std::int64_t total = -1;
+  std::int64_t bytesDone = 0;
+  std::int64_t secondsToGo = -1;
+  std::int64_t bytesPerSecond = 0;
   double lastTick = 0;
   bool started = false;
+
+  LONG TotalForSink() const { return total > std::numeric_limits<LONG>::max() ? -1 : static_cast<LONG>(total); }
 };
 
 }  // namespace
@@ -138,8 +127,9 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
   if (!session) return TransferFailed;
   const std::u16string requestedUrl = url;
   std::u16string requestReferer = referer;
+  SetLastError(ERROR_SUCCESS);
   InternetHandle request(OpenUrl(context, session.get(), url, requestReferer, allowHttpsRedirect));
-  if (!request) return TransferFailed;
+  if (!request) return FailureOfLastCall();
 
   // The reply's status decides what happens next.
   DWORD status = StatusOf(request.get());
@@ -155,11 +145,11 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
   Progress progress;
   if (size > 0) {
     progress.total = size;
-  } else if (const LONG announced = ServerContentLength(request.get()); announced > 0) {
+  } else if (const std::int64_t announced = ServerContentLength(request.get()); announced > 0) {
     progress.total = announced;
   }
   const Stopwatch clock;
-  TargetFile target(targetFile);
+  zyvo::files::GatheredFile target(zyvo::Utf16ToUtf8(targetFile));
   if (!target.ok()) return TransferFailed;
 
   // Ends the transfer: what arrived is in the file, Finish tells a started callback.
@@ -167,35 +157,45 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
     target.Flush();
     if (result == TransferDone && !target.ok()) result = TransferFailed;
     if (progress.started && callback) callback->Finish(result == TransferDone);
-    if (result == TransferDone && elapsedMs) *elapsedMs = static_cast<LONG>(clock.Seconds() * 1000);
+    if (result == TransferDone && elapsedMs) *elapsedMs = ClampedToLong(static_cast<std::int64_t>(clock.Seconds() * 1000));
     return result;
   };
 
   char buffer[kReadSize];
   progress.lastTick = clock.Seconds();
   for (;;) {
-    DWORD received = 0;
-    if (!InternetReadFile(request.get(), buffer, kReadSize, &received)) return end(TransferFailed);
-    if (received == 0) return end(TransferDone);
-    target.Append(buffer, received);
-    if (!target.ok()) return end(TransferFailed);
-    progress.bytesDone += static_cast<LONG>(received);
+    // The wait for body bytes ends within a quarter second, so the ticks (and
+    // with them the callback's cancel) go on while the server is silent.
+    DWORD available = 0;
+    if (InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
+      if (available == 0) return end(TransferDone);
+      DWORD received = 0;
+      if (!InternetReadFile(request.get(), buffer, std::min(available, kReadSize), &received))
+        return end(FailureOfLastCall());
+      if (received == 0) return end(TransferDone);
+      target.Append(buffer, received);
+      if (!target.ok()) return end(TransferFailed);
+      progress.bytesDone += received;
+    } else if (GetLastError() != ERROR_IO_PENDING) {
+      return end(FailureOfLastCall());
+    }
     const double elapsed = clock.Seconds();
     if (elapsed - progress.lastTick <= kTickSeconds) continue;
 
     // A progress tick: at most four a second.
     progress.lastTick = elapsed;
-    progress.bytesPerSecond = static_cast<LONG>(progress.bytesDone / elapsed);
+    progress.bytesPerSecond = static_cast<std::int64_t>(static_cast<double>(progress.bytesDone) / elapsed);
     if (progress.total > 0 && progress.bytesPerSecond > 0)
-      progress.secondsToGo =
-          static_cast<LONG>(static_cast<double>(progress.total - progress.bytesDone) / progress.bytesPerSecond);
+      progress.secondsToGo = static_cast<std::int64_t>(static_cast<double>(progress.total - progress.bytesDone) /
+                                                       static_cast<double>(progress.bytesPerSecond));
     bool continueTransfer = true;
     if (elapsed > kStartSeconds && !progress.started) {
-      if (callback) callback->Start(url, targetFile, progress.total);
+      if (callback) callback->Start(url, targetFile, progress.TotalForSink());
       progress.started = true;
     }
     if (callback && progress.started)
-      callback->Update(progress.bytesDone, progress.secondsToGo, progress.bytesPerSecond, continueTransfer);
+      callback->Update(ClampedToLong(progress.bytesDone), ClampedToLong(progress.secondsToGo),
+                       ClampedToLong(progress.bytesPerSecond), continueTransfer);
     zyvo::ui::DispatchOnePendingMessage();
     if (!continueTransfer) return end(TransferCancelled);
   }

@@ -1,11 +1,12 @@
-// The diagnostic box after a failed web call: an administrator's switch.
+#include "net/internet_error.h"
+
 #include <cstdio>
 #include <string>
 
-#include "net/download_to_file.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
 #include "ui/message_box.h"
+#include "zyvo/internet.h"
 
 namespace mivora::net {
 namespace {

@@ -1,8 +1,9 @@
-// Opening a request, and the portal-token retry of a refused one.
-#include <string>
+#include "net/open_url.h"
 
 #include "MivoraFileHelper.h"
-#include "net/download_to_file.h"
+#include "credentials/sign_in_key.h"
+#include "internet/header_field.h"
+#include "net/internet_error.h"
 #include "net/internet_handle.h"
 #include "registry/reg_key.h"
 
@@ -16,10 +17,6 @@ constexpr DWORD kRequestFlags =
 constexpr DWORD kCanonicalUrlLimit = 2096;
 constexpr std::size_t kRefererLineLimit = 2100;  // "Referer: " + referer + CRLF + null
 
-bool HoldsLineBreakOrNul(const std::u16string& text) {
-  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos;
-}
-
 }  // namespace
 
 HINTERNET OpenUrl(const WebContext&, HINTERNET session, std::u16string& url, const std::u16string& referer,
@@ -28,7 +25,7 @@ HINTERNET OpenUrl(const WebContext&, HINTERNET session, std::u16string& url, con
   if (!referer.empty()) {
     // A referer that would make a second header line or not fit is refused, never cut.
     headers = u"Referer: " + referer + u"\r\n";
-    if (HoldsLineBreakOrNul(referer) || headers.size() + 1 > kRefererLineLimit) return nullptr;
+    if (!zyvo::internet::IsHeaderSafe(referer) || headers.size() + 1 > kRefererLineLimit) return nullptr;
   }
   char16_t canonical[kCanonicalUrlLimit];
   DWORD length = kCanonicalUrlLimit;
@@ -41,8 +38,8 @@ HINTERNET OpenUrl(const WebContext&, HINTERNET session, std::u16string& url, con
   return request;
 }
 
-int RequestWithToken(const WebContext& context, HINTERNET session, HINTERNET& request, const std::u16string& url,
-                     std::u16string& referer, bool allowHttpsRedirect) {
+TransferResult RequestWithToken(const WebContext& context, HINTERNET session, HINTERNET& request,
+                                const std::u16string& url, std::u16string& referer, bool allowHttpsRedirect) {
   if (request) InternetCloseHandle(request);
   request = nullptr;
 
@@ -78,11 +75,10 @@ int RequestWithToken(const WebContext& context, HINTERNET session, HINTERNET& re
 }
 
 void ForgetCachedToken(const WebContext&) {
-  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn",
-                                             KEY_READ | KEY_WRITE);
+  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ | KEY_WRITE);
   if (!signIn) return;
-  signIn.DeleteValue(u"Cache");
-  signIn.WriteDword(u"AutoSign", 0);
+  signIn.DeleteValue(credentials::kCacheValue);
+  signIn.WriteDword(credentials::kAutoSignValue, 0);
 }
 
 }  // namespace mivora::net

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "net/download_to_file.h"
+#include "internet/header_field.h"
+#include "internet/wait_hook.h"
+#include "net/internet_error.h"
 #include "net/post_request.h"
 #include "runtime/utf.h"
+#include "ui/dialog_window.h"
 
 namespace mivora::net {
 namespace {
@@ -21,7 +24,10 @@ struct FileCloser {
 PostFormResult PostUrlEncodedForm(const WebContext& context, const std::u16string& agent, const std::u16string& url,
                                   const std::u16string& referer, const std::u16string& formBody,
                                   const std::string& replyFile) {
-  if (BreaksHeaderLine(referer)) return PostFormFailed;
+  if (!zyvo::internet::IsHeaderSafe(referer)) return PostFormFailed;
+  // The caller's windows keep answering (painting, a click) while the portal
+  // takes its time, one pending message per wake of each wait.
+  const zyvo::internet::WhileWaiting dispatching([] { zyvo::ui::DispatchOnePendingMessage(); });
   PostRequest post;
   if (const std::optional<int> failed = OpenPostRequest(context, PostKind::Form, agent, url, post))
     return static_cast<PostFormResult>(*failed);

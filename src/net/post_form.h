@@ -1,5 +1,7 @@
 // Sending a small form to the portal with an HTTP POST and saving the reply.
-// Runs synchronously on the caller's thread.
+// Runs synchronously on the caller's thread; while it waits for the network
+// it dispatches the thread's pending window messages, one per wake of a wait
+// (at least four a second), as the transfer loops do per progress report.
 #pragma once
 
 #include <string>

@@ -1,10 +1,10 @@
 #include "net/post_multipart.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string_view>
 
+#include "files/path_tests.h"
+#include "internet/header_field.h"
 #include "net/post_request.h"
 #include "net/reply_scanner.h"
 #include "runtime/utf.h"
@@ -14,11 +14,6 @@ namespace mivora::net {
 namespace {
 
 constexpr DWORD kReadSize = 1023;
-
-bool IsUploadableFile(const std::u16string& path) {
-  struct stat status {};
-  return stat(zyvo::Utf16ToUtf8(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
 
 std::u16string FreshBoundary() {
   GUID guid{};
@@ -56,31 +51,33 @@ UploadReply ScanUploadReply(std::u16string_view text) {
 
 }  // namespace
 
-int PostMultipartForm(const WebContext& context, progress::CWinInetCallback* sink, const std::u16string& agent,
-                      const std::u16string& url, const std::u16string& referer, const std::u16string& filePath,
-                      const MultipartBodyWriter& writeBody, std::u16string& message, std::u16string& itemId) {
-  if (!IsUploadableFile(filePath)) return PostMultipartMissingFile;
-  if (BreaksHeaderLine(referer)) return PostMultipartFailed;
+PostMultipartResult PostMultipartForm(const WebContext& context, progress::CWinInetCallback* sink,
+                                      const std::u16string& agent, const std::u16string& url,
+                                      const std::u16string& referer, const std::u16string& filePath,
+                                      const MultipartBodyWriter& writeBody, std::u16string& message,
+                                      std::u16string& itemId) {
+  if (!zyvo::files::IsFile(zyvo::Utf16ToUtf8(filePath))) return PostMultipartMissingFile;
+  if (!zyvo::internet::IsHeaderSafe(referer)) return PostMultipartFailed;
   PostRequest post;
   {
     std::optional<zyvo::ui::WaitCursor> waiting;
     if (sink) waiting.emplace();
     if (const std::optional<int> failed = OpenPostRequest(context, PostKind::Multipart, agent, url, post))
-      return *failed;
+      return static_cast<PostMultipartResult>(*failed);
   }
 
   UploadReply reply;
-  const int result = [&] {
+  const PostMultipartResult result = [&] {
     const std::u16string boundary = FreshBoundary();
     const std::u16string headers =
         u"Content-Type: multipart/form-data; Charset=UTF-8; boundary=" + boundary + u"\r\nReferer:" + referer + u"\r\n";
     if (!HttpAddRequestHeaders(post.request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                                HTTP_ADDREQ_FLAG_ADD))
-      return static_cast<int>(PostMultipartFailed);
-    const int written = writeBody(post.request.get(), sink, boundary);
+      return PostMultipartFailed;
+    const PostMultipartResult written = writeBody(post.request.get(), sink, boundary);
     if (written != PostMultipartDone) return written;
     reply = ScanUploadReply(ReadReply(post.request.get()));
-    return static_cast<int>(reply.ReportsFailure() ? PostMultipartRefused : PostMultipartDone);
+    return reply.ReportsFailure() ? PostMultipartRefused : PostMultipartDone;
   }();
   message = reply.message;
   itemId = reply.itemId;

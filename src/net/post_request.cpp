@@ -54,10 +54,6 @@ HINTERNET OpenPost(HINTERNET connection, const char16_t* path, DWORD flags) {
 
 }  // namespace
 
-bool BreaksHeaderLine(std::u16string_view text) {
-  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
-}
-
 std::optional<int> OpenPostRequest(const WebContext& context, PostKind kind, const std::u16string& agent,
                                    const std::u16string& url, PostRequest& post) {
   SplitUrl split;

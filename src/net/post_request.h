@@ -44,8 +44,4 @@ inline constexpr int kPostUnsupportedScheme = 10;
 std::optional<int> OpenPostRequest(const WebContext& context, PostKind kind, const std::u16string& agent,
                                    const std::u16string& url, PostRequest& request);
 
-// True when text holds a carriage return, line feed or NUL, which would end
-// or break a header line built from it.
-bool BreaksHeaderLine(std::u16string_view text);
-
 }  // namespace mivora::net

@@ -7,9 +7,9 @@
 // without extra headers or body.
 //
 // Every function leaves in status the status of the last re-send: 500 when
-// the attempt could not be made or the re-send failed on the way (a proxy
-// that dropped the connection gives no status). Nothing is shown besides the
-// dialog.
+// no attempt could be made, 0 when the re-send failed on the way (a proxy
+// that dropped the connection gives no status), which never counts as a way
+// through. Nothing is shown besides the dialog.
 #pragma once
 
 #include "net/web_context.h"

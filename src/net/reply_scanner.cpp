@@ -1,7 +1,8 @@
 #include "net/reply_scanner.h"
 
 #include <algorithm>
-#include <fstream>
+
+#include "files/path_tests.h"
 
 namespace mivora::net {
 namespace {
@@ -20,19 +21,14 @@ std::u16string_view TrimWhiteSpace(std::u16string_view text) {
   return text;
 }
 
-std::optional<std::u16string> ReadReplyFile(const std::string& path) {
+std::optional<std::u16string> ReadReplyFile(const std::string& path, std::size_t maxBytes) {
   // A reply file read back line by line and joined without separators gives
-  // exactly its bytes, so it is read whole.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // exactly its bytes, so it is read whole; each byte is one character.
+  const std::optional<std::string> bytes = zyvo::files::ReadWholeFile(path, maxBytes);
+  if (!bytes) return std::nullopt;
   std::u16string text;
-  char piece[16 * 1024];
-  for (;;) {
-    in.read(piece, sizeof piece);
-    for (std::streamsize i = 0; i < in.gcount(); ++i) text.push_back(static_cast<unsigned char>(piece[i]));
-    if (!in) break;
-  }
-  if (in.bad()) return std::nullopt;
+  text.reserve(bytes->size());
+  for (const char byte : *bytes) text.push_back(static_cast<unsigned char>(byte));
   return text;
 }
 

@@ -20,6 +20,7 @@
 // All functions are pure and may be called from any thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,9 @@ inline constexpr std::u16string_view kReplyDelimiters = u":\n{},";
 
 // The text of a saved reply file: every byte becomes one character of the same
 // value (no UTF-8 decoding, no line-end translation; NUL bytes are kept).
-// Empty optional when the file cannot be opened or read.
-std::optional<std::u16string> ReadReplyFile(const std::string& path);
+// Empty optional when the file cannot be opened or read, or holds more than
+// maxBytes.
+std::optional<std::u16string> ReadReplyFile(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 
 // The text without white space at either end.
 std::u16string_view TrimWhiteSpace(std::u16string_view text);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "credentials/sign_in_key.h"
 #include "files/temp_files.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -31,18 +32,24 @@ constexpr SlotPath kSlotPaths[] = {
     {kUriBasemapQuery, "//MivoraOnlineURIList/BasemapQuery"},
 };
 
-constexpr char16_t kSignInKey[] = u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn";
+// A longer location is unreadable: cutting it would fetch another address.
 constexpr std::size_t kLocationLimit = 1024;
+// A longer list file is unreadable.
+constexpr std::size_t kListFileLimit = 1 << 20;
 
-// "HomeServerURIFile" from the machine hive, else the user hive, else the default.
+// Set while the list is being loaded: the list's own download must not lead
+// back here (a refused download that would ask for a token, a token request
+// that would need the Secure address).
+bool loading = false;
+
+// "HomeServerURIFile" from the machine hive, else the user hive, else the
+// default; a value too long to read counts as not set.
 std::u16string ListLocation() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    const zyvo::RegKey key = zyvo::RegKey::Open(root, kSignInKey);
+    const zyvo::RegKey key = zyvo::RegKey::Open(root, credentials::kSignInKey);
     if (!key) continue;
-    if (std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile")) {
-      if (location->size() > kLocationLimit) location->resize(kLocationLimit);
-      return *location;
-    }
+    const std::optional<std::u16string> location = key.ReadString(u"HomeServerURIFile");
+    if (location && location->size() <= kLocationLimit) return *location;
   }
   return DefaultServiceUriListLocation();
 }
@@ -66,7 +73,11 @@ std::string DownloadList(const std::u16string& location) {
 const char16_t* DefaultServiceUriListLocation() { return u"" ZYVO_DEFAULT_URI_LIST; }
 
 void LoadServiceUriList() {
-  if (!slots[kUriBase].empty()) return;
+  if (!slots[kUriBase].empty() || loading) return;
+  loading = true;
+  struct LoadingEnds {
+    ~LoadingEnds() { loading = false; }
+  } loadingEnds;
   const std::u16string location = ListLocation();
 
   std::string temporaryFile;
@@ -80,7 +91,7 @@ void LoadServiceUriList() {
   }
 
   zyvo::xml::Document document;
-  if (document.LoadFile(path)) {
+  if (document.LoadFile(path, kListFileLimit)) {
     const zyvo::xml::Node root = document.DocumentElement();
     for (const SlotPath& entry : kSlotPaths) {
       const zyvo::xml::Node text = root.SelectSingleNode(entry.xpath).FirstChild();
@@ -92,7 +103,8 @@ void LoadServiceUriList() {
 
 bool GetServiceUri(int slot, std::u16string& uri) {
   if (slot < 0 || slot >= kServiceUriSlotCount) return false;
-  uri = slots[slot];
+  if (loading) uri.clear();
+  else uri = slots[slot];
   return true;
 }
 

@@ -4,7 +4,13 @@
 //
 // The slots are process-wide and filled on the callers' apartment threads;
 // once Base is filled they are never refreshed. A list that cannot be fetched
-// or read leaves the slots empty and is tried again at the next request.
+// or read (also one over 1 MiB, or a location over 1024 characters) leaves
+// the slots empty and is tried again at the next request.
+//
+// While the list is being loaded (its own download under way), every slot
+// reads as empty and a nested LoadServiceUriList does nothing: the download
+// of the list reaches no portal host of its own and no token request, which
+// would need the Secure address, can start from it.
 #pragma once
 
 #include <string>

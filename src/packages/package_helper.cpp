@@ -160,7 +160,8 @@ HRESULT CPackageHelper::GetPackageInfoID(BSTR* bsID) {
 
 HRESULT CPackageHelper::GetPackageInfoVersion(BSTR* bsVersion) {
   if (!bsVersion) return E_POINTER;
-  return frame::ReplaceString(bsVersion, info_.version.empty() ? kDefaultVersion : info_.version);
+  const std::u16string_view version = info_.version.empty() ? std::u16string_view(kDefaultVersion) : info_.version;
+  return frame::ReplaceString(bsVersion, version);
 }
 
 HRESULT CPackageHelper::GetPackageInfoCreationTime(LONG* ltime) {

@@ -1,7 +1,6 @@
 #include "signin/imagery_token.h"
 
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <optional>
 
@@ -11,6 +10,7 @@
 #include "net/service_uri_list.h"
 #include "runtime/utf.h"
 #include "signin/portal_token_request.h"
+#include "zyvo/clock.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/component.h"
 #include "zyvo/platform_components.h"
@@ -97,7 +97,7 @@ HRESULT GetImageryToken(const net::WebContext& context, ImageryAnswer& answer) {
   GetClientAddress(context, referer);
   answer.token = token;
   answer.referer = referer;
-  answer.expiration = static_cast<LONG>(std::time(nullptr)) + kImageryTokenSeconds;
+  answer.expiration = static_cast<LONG>(ZyvoWallClockSeconds() + kImageryTokenSeconds);
   return S_OK;
 }
 

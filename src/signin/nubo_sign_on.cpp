@@ -1,6 +1,5 @@
 #include "signin/nubo_sign_on.h"
 
-#include <ctime>
 #include <optional>
 
 #include "frame/stored_string.h"
@@ -11,6 +10,7 @@
 #include "signin/portal_token_request.h"
 #include "signin/sign_in_form.h"
 #include "signin/stored_sign_in.h"
+#include "zyvo/clock.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/guarded_call.h"
 
@@ -40,7 +40,7 @@ CNuboSignOn::CNuboSignOn() : credentialKey_(net::MakeWebContext().credentialKey)
 
 bool CNuboSignOn::HasValidToken() {
   if (session_.token.empty()) return false;
-  if (session_.expiration != 0 && std::time(nullptr) <= session_.expiration) return true;
+  if (session_.expiration != 0 && ZyvoWallClockSeconds() <= session_.expiration) return true;
   EndSession();
   return false;
 }
@@ -70,9 +70,7 @@ HRESULT CNuboSignOn::HandOutToken(BSTR* token, BSTR* referer, LONG* expiration) 
   return S_OK;
 }
 
-HRESULT CNuboSignOn::GetPortalToken(LONG parentWindow, std::u16string& message) {
-  message.clear();
-  if (HasValidToken()) return S_OK;
+void CNuboSignOn::SignInAnew(LONG parentWindow, std::u16string& message) {
   EndSession();
   const StoredSignIn stored = LoadStoredSignIn(credentialKey_);
   session_.userName = stored.userName;
@@ -91,24 +89,30 @@ HRESULT CNuboSignOn::GetPortalToken(LONG parentWindow, std::u16string& message) 
   form.referer = MakeReferer();
   if (autoSign_ && form.RequestToken(context)) TakeToken(form);
   message = form.message;
+  if (!session_.token.empty()) return;
 
-  if (session_.token.empty()) {
-    if (ShowSignInDialog(parentWindow, form) == SignInDialogResult::SignedIn) {
-      EndSession();
-      session_.userName = form.userName;
-      session_.password = form.password;
-      rememberName_ = form.rememberName;
-      rememberPassword_ = form.rememberPassword;
-      autoSign_ = form.autoSign && rememberName_ && rememberPassword_;
-      TakeToken(form);
-      SaveSettings();
-    } else if (form.forgetMe) {
-      EndSession();
-      SaveSettings();
-    }
-    message = form.message;
+  if (ShowSignInDialog(parentWindow, form) == SignInDialogResult::SignedIn) {
+    EndSession();
+    session_.userName = form.userName;
+    session_.password = form.password;
+    rememberName_ = form.rememberName;
+    rememberPassword_ = form.rememberPassword;
+    autoSign_ = form.autoSign && rememberName_ && rememberPassword_;
+    TakeToken(form);
+    SaveSettings();
+  } else if (form.forgetMe) {
+    EndSession();
+    SaveSettings();
   }
+  message = form.message;
+}
+
+HRESULT CNuboSignOn::GetPortalToken(LONG parentWindow, std::u16string& message) {
+  message.clear();
+  if (!HasValidToken()) SignInAnew(parentWindow, message);
   if (session_.token.empty()) return message.empty() ? S_FALSE : E_FAIL;
+  // Every token handed out is the cached one, also one this object already
+  // held while another process signed out.
   SaveTokenCache(credentialKey_, session_);
   return S_OK;
 }
@@ -118,19 +122,19 @@ HRESULT CNuboSignOn::GetPortalTokenWithCredentials(const std::u16string& userNam
   message.clear();
   if (!session_.userName.empty() && session_.userName != userName) SignOut(zyvoNuboTokenOptionNubo);
   if (!session_.password.empty() && session_.password != password) SignOut(zyvoNuboTokenOptionNubo);
-  if (HasValidToken()) return S_OK;
-
-  SignInForm form;
-  form.userName = userName;
-  form.password = password;
-  form.referer = MakeReferer();
-  if (!form.RequestToken(net::WebContext{credentialKey_})) {
-    message = form.message;
-    return E_FAIL;
+  if (!HasValidToken()) {
+    SignInForm form;
+    form.userName = userName;
+    form.password = password;
+    form.referer = MakeReferer();
+    if (!form.RequestToken(net::WebContext{credentialKey_})) {
+      message = form.message;
+      return E_FAIL;
+    }
+    session_.userName = userName;
+    session_.password = password;
+    TakeToken(form);
   }
-  session_.userName = userName;
-  session_.password = password;
-  TakeToken(form);
   SaveTokenCache(credentialKey_, session_);
   return S_OK;
 }

@@ -64,6 +64,10 @@ class CNuboSignOn final : public frame::ComObject<CNuboSignOn, INuboSignOn, INub
   void EndSession();
   void SaveSettings() const;
   void TakeToken(const SignInForm& form);
+  // Without a valid token: the stored sign-in, automatic when so chosen, else
+  // the sign-in dialog; the session holds a token when it worked.
+  void SignInAnew(LONG parentWindow, std::u16string& message);
+  // Both hand out only a valid token, and cache it whenever they do.
   HRESULT GetPortalToken(LONG parentWindow, std::u16string& message);
   HRESULT GetPortalTokenWithCredentials(const std::u16string& userName, const std::u16string& password,
                                         std::u16string& message);

@@ -1,6 +1,8 @@
 #include "signin/portal_token_request.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cstdio>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "net/reply_scanner.h"
 #include "net/service_uri_list.h"
 #include "net/sign_in_error.h"
+#include "net/web_address.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "zyvo/internet.h"
@@ -20,6 +23,7 @@ namespace {
 // The product's public web site, to which every token is bound.
 constexpr char16_t kRefererBase[] = u"http://www.mivora.example/";
 constexpr DWORD kCanonicalLimit = 4096;
+constexpr std::size_t kReplyLimit = 1 << 20;  // a longer reply is unreadable
 
 std::optional<std::u16string> Canonical(const std::u16string& url) {
   char16_t buffer[kCanonicalLimit];
@@ -28,13 +32,15 @@ std::optional<std::u16string> Canonical(const std::u16string& url) {
   return std::u16string(buffer, length);
 }
 
-// Milliseconds since 1970 as seconds; nothing unless the text is all digits.
+// Milliseconds since 1970 as seconds, a time past the largest 32-bit one
+// (January 2038) as that time; nothing unless the text is a 64-bit decimal
+// number.
 std::optional<LONG> ExpirationOf(const std::u16string& expires) {
   const std::string digits = zyvo::Utf16ToUtf8(expires);
   long long milliseconds = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), milliseconds);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return static_cast<LONG>(milliseconds / 1000);
+  return static_cast<LONG>(std::min<long long>(milliseconds / 1000, std::numeric_limits<LONG>::max()));
 }
 
 struct TokenReply {
@@ -56,7 +62,7 @@ TokenReply ScanTokenReply(std::u16string_view text) {
 
 // The saved reply, read and removed.
 std::optional<std::u16string> TakeReply(const std::string& replyFile) {
-  std::optional<std::u16string> text = net::ReadReplyFile(replyFile);
+  std::optional<std::u16string> text = net::ReadReplyFile(replyFile, kReplyLimit);
   std::remove(replyFile.c_str());
   return text;
 }
@@ -97,6 +103,8 @@ PortalToken RequestPortalToken(const net::WebContext& context, const std::u16str
   const std::optional<std::u16string> url = Canonical(secure + u"sharing/generateToken?f=json");
   const std::optional<std::u16string> canonicalReferer = Canonical(referer);
   if (!url || !canonicalReferer) return result;
+  // The user's name and password never cross the network in the clear.
+  if (net::IsClearTextAddress(*url)) return result;
 
   const std::u16string body = u"username=" + FormEncode(userName) + u"&password=" + FormEncode(password) +
                               u"&expiration=" + FormEncode(zyvo::Utf8ToUtf16(std::to_string(lifetimeMinutes))) +
@@ -112,6 +120,8 @@ PortalToken RequestPortalToken(const net::WebContext& context, const std::u16str
   if (!reply.token.empty() && !reply.expires.empty()) {
     if (const std::optional<LONG> expiration = ExpirationOf(reply.expires)) {
       result = PortalToken{reply.token, *expiration, u""};
+    } else {
+      result.message = net::ComposeSignInError(LoadResString(IDS_TOKEN_EXPIRY_UNREADABLE), u"", LoadResString);
     }
     return result;
   }

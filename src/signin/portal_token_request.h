@@ -28,10 +28,13 @@ std::u16string MakeReferer();
 std::u16string FormEncode(std::u16string_view value);
 
 // Requests a token valid for lifetimeMinutes, bound to referer. Without a
-// Secure address, a connection or a readable reply, the message is "Unable to
-// connect to Mivora Online."; a refusal by the portal gives the composed text
-// of its message and details; a reply whose token has no numeric "expires"
-// counts as no reply.
+// Secure address, a connection or a readable reply (one of at most 1 MiB),
+// and for a plain http:// Secure address that is not a loopback one (where
+// nothing is sent), the message is "Unable to connect to Mivora Online."; a refusal by the
+// portal gives the composed text of its message and details. A token without
+// "expires" counts as no reply; one whose "expires" is no 64-bit number of
+// milliseconds fails with a message of its own. An expiry past the largest
+// 32-bit time (January 2038) is that time.
 PortalToken RequestPortalToken(const net::WebContext& context, const std::u16string& userName,
                                const std::u16string& password, DWORD lifetimeMinutes, const std::u16string& referer);
 

@@ -1,7 +1,6 @@
 #include "signin/sign_in_dialog.h"
 
-#include <sys/stat.h>
-
+#include "files/path_tests.h"
 #include "folders/known_folders.h"
 #include "locale/resource_module.h"
 #include "process/start_program.h"
@@ -24,11 +23,6 @@ constexpr char kConnectionTestProgram[] = "/Mivora/bin/MivoraConnectionTest";
 // The template comes from the localized resource library, which finds what it
 // does not carry in the built-in resources behind it.
 HMODULE ResourceModule() { return CurrentResourceModule().current(); }
-
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 zyvo::ui::LinkOptions OpeningLink(const char* address) {
   zyvo::ui::LinkOptions link;
@@ -112,6 +106,7 @@ void CSignOnDlg::UserNameChanged() {
     SetCheck(IDC_REMEMBER_NAME, BST_UNCHECKED);
     SetCheck(IDC_REMEMBER_PASSWORD, BST_UNCHECKED);
     SetCheck(IDC_SIGN_IN_AUTOMATICALLY, BST_UNCHECKED);
+    ReadFlagsFromBoxes();
   }
   ShowItem(IDC_FORGET_ME, named);
   EnableItem(IDC_SIGN_IN_PASSWORD, named);
@@ -167,10 +162,15 @@ void CSignOnDlg::ForgetMe() {
 void CSignOnDlg::SignIn() {
   zyvo::ui::WaitCursor wait;
   EnableEntries(false);
+  requesting_ = true;
   const bool signedIn = form_.RequestToken(context_);
+  requesting_ = false;
   EnableEntries(true);
   wait.Restore();
-  if (signedIn) {
+  if (cancelAsked_) {
+    cancelAsked_ = false;
+    Cancel();
+  } else if (signedIn) {
     EndDialog(zyvo::ui::IDOK);
   } else if (!form_.message.empty()) {
     zyvo::ui::MessageBox(handle(), form_.message, LoadResString(IDS_SIGN_ON_FAILURE), zyvo::ui::MB_ICONEXCLAMATION);
@@ -181,11 +181,17 @@ void CSignOnDlg::SignIn() {
 // name and a password, when every one of these controls is enabled.
 void CSignOnDlg::EnableEntries(bool enable) {
   for (int id : {IDC_SIGN_IN_NAME_LABEL, IDC_SIGN_IN_PASSWORD_LABEL, IDC_SIGN_IN_USER_NAME, IDC_SIGN_IN_PASSWORD,
-                 IDC_REMEMBER_NAME, IDC_REMEMBER_PASSWORD, IDC_SIGN_IN_AUTOMATICALLY, IDC_FORGET_ME})
+                 IDC_REMEMBER_NAME, IDC_REMEMBER_PASSWORD, IDC_SIGN_IN_AUTOMATICALLY, IDC_FORGET_ME, zyvo::ui::IDOK})
     EnableItem(id, enable);
 }
 
+// The request dispatches the dialog's messages while it waits; a cancel that
+// arrives meanwhile is kept until the request has returned.
 void CSignOnDlg::Cancel() {
+  if (requesting_) {
+    cancelAsked_ = true;
+    return;
+  }
   form_.message.clear();
   form_.token.clear();
   EndDialog(zyvo::ui::IDCANCEL);
@@ -195,8 +201,8 @@ void CSignOnDlg::StartConnectionTest() {
   const std::string commonFiles = zyvo::folders::CommonFiles();
   if (commonFiles.empty()) return;
   std::string program = commonFiles + kConnectionTestProgram;
-  if (!IsFile(program)) program = kConnectionTestProgram;
-  if (!IsFile(program)) {
+  if (!zyvo::files::IsFile(program)) program = kConnectionTestProgram;
+  if (!zyvo::files::IsFile(program)) {
     zyvo::ui::MessageBeep(zyvo::ui::MB_ICONEXCLAMATION);
     return;
   }

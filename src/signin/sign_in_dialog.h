@@ -12,7 +12,8 @@
 // - Clearing "Remember my name" clears the two others; setting "Remember my
 //   password" sets "Remember my name", clearing it clears "Sign me in
 //   automatically"; setting "Sign me in automatically" sets both others. The
-//   form's flags follow the boxes after each click.
+//   form's flags follow the boxes after every rule that changes them (a
+//   click, or the name emptied).
 // - "(Forget Me)" empties both boxes and the three flags and sets forgetMe;
 //   the dialog stays open.
 // - "Forgot your password?" and "Get new account" open their web pages with
@@ -21,7 +22,9 @@
 // - Escape and the close box cancel: the form's token and message are emptied.
 //
 // Runs on the caller's thread; the token request dispatches the dialog's
-// messages while it waits, with the entries disabled meanwhile.
+// messages while it waits, with the entries, the boxes and Sign In disabled
+// meanwhile. Escape or the close box during the request cancel once it has
+// returned, whatever it brought, and no failure box is shown.
 #pragma once
 
 #include <string>
@@ -64,6 +67,8 @@ class CSignOnDlg final : public zyvo::ui::Dialog {
 
   SignInForm& form_;
   const net::WebContext& context_;
+  bool requesting_ = false;   // RequestToken runs
+  bool cancelAsked_ = false;  // Escape or the close box came meanwhile
 };
 
 }  // namespace mivora::signin

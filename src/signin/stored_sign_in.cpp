@@ -8,6 +8,9 @@ namespace mivora::signin {
 namespace {
 
 constexpr DWORD kDefaultTokenMinutes = 720;
+// The longest values that are read; a longer one counts as unreadable.
+constexpr std::size_t kUsernameLimit = 1024;  // characters
+constexpr std::size_t kPasswordLimit = 128;   // protected bytes
 
 zyvo::RegKey OpenForWriting() { return zyvo::RegKey::Create(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ | KEY_WRITE); }
 
@@ -18,13 +21,13 @@ StoredSignIn LoadStoredSignIn(const std::u16string& credentialKey) {
   const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ);
   if (!key) return stored;
   const std::optional<std::u16string> name = key.ReadString(credentials::kUsernameValue);
-  if (!name) return stored;
+  if (!name || name->size() > kUsernameLimit) return stored;
   stored.userName = *name;
   stored.rememberName = !name->empty();
 
   // An empty value is how an empty remembered password is stored.
   const std::optional<std::vector<BYTE>> protectedPassword = key.ReadBinary(credentials::kPasswordValue);
-  if (!protectedPassword) return stored;
+  if (!protectedPassword || protectedPassword->size() > kPasswordLimit) return stored;
   if (!protectedPassword->empty()) {
     std::optional<std::u16string> password = credentials::UnprotectText(credentialKey, *protectedPassword);
     if (!password) return stored;

@@ -19,7 +19,8 @@ struct StoredSignIn {
 };
 
 // Reads the settings. Without a stored name nothing else is read; without a
-// readable password, automatic sign-in stays off.
+// readable password, automatic sign-in stays off. A name over 1024
+// characters or a protected password over 128 bytes is unreadable.
 StoredSignIn LoadStoredSignIn(const std::u16string& credentialKey);
 
 // Replaces the stored name, password and "AutoSign" by what settings say:

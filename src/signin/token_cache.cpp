@@ -12,6 +12,7 @@ namespace mivora::signin {
 namespace {
 
 constexpr std::size_t kFieldCount = 5;
+constexpr std::size_t kCacheLimit = 1024;  // the longest cache that is read, in protected bytes
 
 void TakeIfNotEmpty(std::u16string& target, std::u16string& field) {
   if (!field.empty()) target = std::move(field);
@@ -30,7 +31,7 @@ void TakeExpiration(LONG& target, const std::u16string& field) {
 void LoadTokenCache(const std::u16string& credentialKey, TokenSession& session) {
   const zyvo::RegKey key = zyvo::RegKey::Open(HKEY_CURRENT_USER, credentials::kSignInKey, KEY_READ);
   const std::optional<std::vector<BYTE>> bytes = key ? key.ReadBinary(credentials::kCacheValue) : std::nullopt;
-  if (!bytes || bytes->empty()) return;
+  if (!bytes || bytes->empty() || bytes->size() > kCacheLimit) return;
   const std::optional<std::u16string> text = credentials::UnprotectText(credentialKey, *bytes);
   if (!text) return;
   std::vector<std::u16string> fields = credentials::SplitCacheFields(*text, kFieldCount);

@@ -20,7 +20,7 @@ struct TokenSession {
 
 // Fills the fields the cache holds a non-empty value for; an empty or
 // unreadable expiry field leaves expiration as it was. Nothing when there is
-// no cache or it cannot be unprotected.
+// no cache, it is over 1024 bytes or it cannot be unprotected.
 void LoadTokenCache(const std::u16string& credentialKey, TokenSession& session);
 
 // Replaces the cache by the session, or removes it when the session has no token.

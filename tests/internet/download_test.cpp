@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "internet_test_support.h"
 
 namespace {
@@ -163,6 +167,81 @@ TEST_F(Download, SilentServerFailsWithinTheReceiveTimeout) {
   InternetHandle request = Open(HttpUrl("/late.bin?fault_delay_ms=5000"));
   EXPECT_FALSE(request);
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+}
+
+// A loop that must stay responsive while a body trickles asks what is
+// available first: the question waits a quarter second at most, then says
+// "pending"; what came is read at once, and the end is 0 available.
+TEST_F(Download, AvailabilityWaitsAQuarterSecondAtMost) {
+  PutSiteFile("trickle.bin", "abc");
+  InternetHandle request = Open(HttpUrl("/trickle.bin?fault_rate=1"));  // a byte a second
+  ASSERT_TRUE(request) << GetLastError();
+  std::string body;
+  int pending = 0;
+  for (;;) {
+    DWORD available = 0;
+    if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
+      ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+      ++pending;
+      continue;
+    }
+    if (available == 0) break;
+    char buffer[16];
+    DWORD got = 0;
+    ASSERT_TRUE(InternetReadFile(request.get(), buffer, std::min<DWORD>(available, sizeof buffer), &got));
+    EXPECT_EQ(got, std::min<DWORD>(available, sizeof buffer));
+    body.append(buffer, got);
+  }
+  EXPECT_EQ(body, "abc");
+  EXPECT_GE(pending, 4) << "two seconds of silence, asked about at least every quarter second";
+  DWORD available = 0;
+  EXPECT_FALSE(InternetQueryDataAvailable(request.get(), nullptr, 0, 0));
+  EXPECT_FALSE(InternetQueryDataAvailable(request.get(), &available, 1, 0));
+}
+
+// InternetCancelWaits ends the waits of the process within a quarter second
+// (a waiting open, a waiting read) and makes later waits fail at once, until
+// it is cleared.
+TEST_F(Download, CancelledWaitsEndAtOnce) {
+  using namespace std::chrono_literals;
+  PutSiteFile("never.bin", "never");
+  PutSiteFile("trickle.bin", std::string(4000, 't'));
+  InternetHandle trickle = Open(HttpUrl("/trickle.bin?fault_rate=10"));
+  ASSERT_TRUE(trickle) << GetLastError();
+  struct Case {
+    const char* name;
+    std::function<bool()> wait;  // false: the call failed
+  };
+  const Case cases[] = {
+      {"open", [&] { return static_cast<bool>(Open(HttpUrl("/never.bin?fault_delay_ms=20000"))); }},
+      // A read cut short gives what had arrived; the one after it fails.
+      {"reads",
+       [&] {
+         char buffer[1023];
+         DWORD got = 0;
+         while (InternetReadFile(trickle.get(), buffer, sizeof buffer, &got))
+           if (got == 0) return true;
+         return false;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::thread canceller([] {
+      std::this_thread::sleep_for(300ms);
+      InternetCancelWaits(TRUE);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const bool done = c.wait();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+    EXPECT_LT(waited, 10s) << "ended by the cancel, not by the server";
+    EXPECT_FALSE(c.wait()) << "a later wait fails at once";
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+    InternetCancelWaits(FALSE);
+  }
+  EXPECT_TRUE(Open(HttpUrl("/never.bin"))) << "cleared: waits are waits again";
 }
 
 TEST_F(Download, HeadRequestHasHeadersAndNoBody) {

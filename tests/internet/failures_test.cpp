@@ -11,13 +11,6 @@ namespace {
 
 using namespace zyvo::testing;
 
-std::u16string LastResponseText(DWORD& error) {
-  char16_t text[2096];
-  DWORD length = 2096;
-  if (!InternetGetLastResponseInfo(&error, text, &length)) return u"(no response info)";
-  return std::u16string(text, length);
-}
-
 std::string ErrorText(DWORD code) {
   char16_t text[512];
   const DWORD length =
@@ -95,13 +88,17 @@ TEST_F(Failures, HandlesOfTheWrongKindStateOrLife) {
   DWORD got = 0;
   DWORD length = sizeof buffer;
 
+  DWORD error = 0;
   EXPECT_FALSE(InternetReadFile(request, buffer, sizeof buffer, &got)) << "nothing sent yet";
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  EXPECT_EQ(LastResponseText(error), u"reading the body while the request is unsent");
+  EXPECT_EQ(error, ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   EXPECT_FALSE(HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE, buffer, &length, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   DWORD written = 0;
   EXPECT_FALSE(InternetWriteFile(request, "x", 1, &written)) << "no streamed send under way";
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  EXPECT_EQ(LastResponseText(error), u"writing the body while the request is unsent");
 
   EXPECT_FALSE(InternetReadFile(connection.get(), buffer, sizeof buffer, &got));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);

@@ -36,6 +36,14 @@ inline constexpr DWORD kPostFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACH
 
 inline std::u16string U16(std::string_view text) { return Utf8ToUtf16(text); }
 
+// The thread's last response information, its error in error.
+inline std::u16string LastResponseText(DWORD& error) {
+  char16_t text[2096];
+  DWORD length = 2096;
+  if (!InternetGetLastResponseInfo(&error, text, &length)) return u"(no response info)";
+  return std::u16string(text, length);
+}
+
 inline std::string RandomBytes(std::size_t size, unsigned seed = 7) {
   std::mt19937 generator(seed);
   std::string bytes(size, '\0');

@@ -133,10 +133,13 @@ TEST_F(Upload, EndingBeforeTheDeclaredLengthFailsAndAbandonsTheRequest) {
   ASSERT_TRUE(InternetWriteFile(request.get(), "short", 5, &written));
   EXPECT_FALSE(HttpEndRequest(request.get(), nullptr, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  DWORD error = 0;
+  EXPECT_EQ(LastResponseText(error), u"the body ended before all its declared bytes were written");
   DWORD got = 0;
   char buffer[8];
   EXPECT_FALSE(InternetReadFile(request.get(), buffer, sizeof buffer, &got));
   EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  EXPECT_EQ(LastResponseText(error), u"reading the body while the request is unsent") << "abandoned, it is unsent";
 }
 
 TEST_F(Upload, WholeFormBodyWithAnEmptyReferer) {

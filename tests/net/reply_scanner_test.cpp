@@ -212,6 +212,13 @@ TEST_F(ReplyFile, LongLinesAndLargeFilesComeBackWhole) {
   }
 }
 
+TEST_F(ReplyFile, FileOverTheBoundIsNoText) {
+  const std::string path = Write(std::string(40000, 'z'));
+  EXPECT_EQ(ReadReplyFile(path, 40000), std::u16string(40000, u'z'));
+  EXPECT_EQ(ReadReplyFile(path, 39999), std::nullopt);
+  EXPECT_EQ(ReadReplyFile(Write(""), 0), u"");
+}
+
 TEST_F(ReplyFile, MissingFileOrFolderIsNoText) {
   EXPECT_EQ(ReadReplyFile(profile_.Path("tmp/none.tmp")), std::nullopt);
   EXPECT_EQ(ReadReplyFile(profile_.Path("tmp")), std::nullopt);

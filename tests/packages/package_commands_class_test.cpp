@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "archive_tools.h"
+#include "credentials/sign_in_key.h"
 #include "portal_program.h"
 #include "registry/reg_key.h"
 #include "temp_profile.h"
@@ -25,7 +26,7 @@ class PackageCommandsTest : public ::testing::Test {
     ready_ = program.WaitForReadyFile(ready);
     ASSERT_FALSE(ready_.empty()) << "mivora-portal did not start";
     profile.Set("SSL_CERT_FILE", ready_["ca"]);
-    zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+    zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
         .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(ready_["urilist"]));
   }
 

@@ -71,6 +71,7 @@ Fetched Fetch(const std::string& url, const FetchOptions& options) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
   curl_easy_setopt(c, CURLOPT_PATH_AS_IS, options.pathAsIs ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, options.timeoutSeconds);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);

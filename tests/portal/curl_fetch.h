@@ -15,6 +15,7 @@ struct FetchOptions {
   std::vector<std::string> headers;  // "Name: value" lines
   std::string caFile;          // the authority to verify HTTPS against; empty: the system's
   bool pathAsIs = false;       // send "/../" steps as they are
+  long timeoutSeconds = 0;     // the whole exchange at most this long; 0: no limit
   // Called after each piece of body that arrives, with the count so far.
   std::function<void(std::size_t received)> onBody;
 };

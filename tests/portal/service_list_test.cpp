@@ -26,7 +26,7 @@ TEST_F(ServiceList, NamesEveryServiceOfThisEmulator) {
       {"Base", http + "/"},
       {"Secure", portal_.HttpsUrl() + "/"},
       {"Update", http + "/update/"},
-      {"PingTest", "127.0.0.1"},
+      {"PingTest", http + "/ping.txt"},
       {"SpeedTest", http + "/speedtest/speedtest.bin"},
       {"BingAdaptor", http + "/imagery"},
       {"BasemapQuery", http + "/basemap/query"},
@@ -43,13 +43,19 @@ TEST_F(ServiceList, ServedOverHttpAsWritten) {
   EXPECT_EQ(got.body, written);
 }
 
-TEST_F(ServiceList, SpeedTestResourceIsThere) {
+// The speed test resource and the ping address (what the proxy test without
+// an address asks for) answer 200.
+TEST_F(ServiceList, SpeedTestAndPingAddressesAnswer) {
   pugi::xml_document list;
   ASSERT_TRUE(list.load_file(portal_.ServiceListFile().c_str()));
-  const Fetched got = Fetch(Slot(list, "SpeedTest"));
-  ASSERT_EQ(got.code, CURLE_OK);
-  EXPECT_EQ(got.status, 200);
-  EXPECT_EQ(got.body.size(), 1u << 20);
+  const Fetched speed = Fetch(Slot(list, "SpeedTest"));
+  ASSERT_EQ(speed.code, CURLE_OK);
+  EXPECT_EQ(speed.status, 200);
+  EXPECT_EQ(speed.body.size(), 1u << 20);
+  const Fetched ping = Fetch(Slot(list, "PingTest"));
+  ASSERT_EQ(ping.code, CURLE_OK);
+  EXPECT_EQ(ping.status, 200);
+  EXPECT_EQ(ping.body, "pong");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // cancelled while no sign-in dialog can be shown.
 #include <filesystem>
 
+#include "foreign_server.h"
 #include "net/download_to_file.h"
 #include "signin/token_cache.h"
 #include "token_service_fixture.h"
@@ -20,8 +21,8 @@ class DownloadWithTokenTest : public TokenServiceFixture {
     std::filesystem::create_directories(portal().SiteFolder() / "protected");
     std::ofstream(portal().SiteFolder() / "protected" / "item.bin", std::ios::binary) << "guarded bytes";
   }
-  net::TransferResult Download() {
-    std::u16string url = zyvo::Utf8ToUtf16(portal().HttpUrl() + "/protected/item.bin");
+  net::TransferResult Download(const std::string& address = portal().HttpUrl() + "/protected/item.bin") {
+    std::u16string url = zyvo::Utf8ToUtf16(address);
     return net::DownloadToFile(net::MakeWebContext(), nullptr, u"test agent", url, u"", 0,
                                zyvo::Utf8ToUtf16(target), nullptr, false);
   }
@@ -73,6 +74,28 @@ TEST_F(DownloadWithTokenTest, RefusedRequestsAreRetriedWithTheServicesToken) {
       EXPECT_EQ(Key().ReadDword(u"AutoSign"), 0u);
     }
   }
+}
+
+// A server that the service list does not name (127.0.0.2; the list names
+// 127.0.0.1) and that refuses a request gets no token, and the user stays
+// signed in.
+TEST_F(DownloadWithTokenTest, ForeignHostThatRefusesGetsNoTokenAndTheUserStaysSignedIn) {
+  StoreAutomaticSignIn(NewSignOn().Get(), "demo", "demo-password");
+  ASSERT_EQ(SignIn(NewSignOn().Get(), "demo", "demo-password").hr, S_OK);
+  const zyvo::testing::ForeignServer foreign;
+  ASSERT_TRUE(foreign.ok());
+  portal().ClearRequests();
+  const std::size_t boxes = user.record().messageBoxes.size();
+
+  EXPECT_EQ(Download(foreign.Url("/protected/item.bin")), net::TransferAccessDenied);
+  EXPECT_EQ(foreign.Targets(), std::vector<std::string>{"/protected/item.bin"});
+  EXPECT_TRUE(portal().Requests().empty()) << "no token request";
+  EXPECT_EQ(user.record().messageBoxes.size(), boxes + 1) << "the access-denied box";
+  EXPECT_TRUE(Key().ReadBinary(u"Cache"));
+  EXPECT_EQ(Key().ReadDword(u"AutoSign"), 1u);
+  const Answer still = GetToken(NewSignOn().Get());
+  EXPECT_EQ(still.hr, S_OK);
+  EXPECT_TRUE(portal().Requests().empty()) << "the cached session serves";
 }
 
 }  // namespace

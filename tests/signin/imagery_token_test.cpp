@@ -5,11 +5,13 @@
 // processes; the cache and the reply scan run in this process.
 #include <ctime>
 
+#include "clock/test_clock.h"
 #include "imagery_token.h"
 #include "net/reply_scanner.h"
 #include "net/web_context.h"
 #include "portal/imagery_service.h"
 #include "token_service_fixture.h"
+#include "zyvo/clock.h"
 #include "zyvo/platform_components.h"
 
 namespace mivora::signin::testing {
@@ -78,17 +80,17 @@ class ImageryTokenTest : public TokenServiceFixture {
 
 TEST_F(ImageryTokenTest, KnownStyleIsAskedForOnceThenComesFromTheCache) {
   StoreSetting();
-  const std::time_t before = std::time(nullptr);
+  zyvo::clock::TestClock clock;
+  const LONGLONG now = ZyvoWallClockSeconds();
   const Metadata first = GetMetadata("Road");
-  const std::time_t after = std::time(nullptr);
   ASSERT_EQ(first.hr, S_OK);
   EXPECT_EQ(first.token.Utf8(), kImageryToken);
   EXPECT_EQ(first.referer.Utf8(), "127.0.0.1");
   EXPECT_EQ(first.imageAddress.Utf8(), TileAddress("Road"));
-  EXPECT_GE(first.expiration, before + 1440);
-  EXPECT_LE(first.expiration, after + 1440);
+  EXPECT_EQ(first.expiration, now + 1440) << "24 minutes from the wall clock";
 
   portal().ClearRequests();
+  clock.Advance(std::chrono::minutes(10));
   const Metadata second = GetMetadata("Road");
   ASSERT_EQ(second.hr, S_OK);
   EXPECT_EQ(second.imageAddress.Utf8(), first.imageAddress.Utf8());

@@ -11,6 +11,8 @@
 
 #include "net/post_form.h"
 #include "post_fixture.h"
+#include "ui/dialog.h"
+#include "ui/scripted_session.h"
 
 namespace mivora::signin::testing {
 namespace {
@@ -121,6 +123,38 @@ TEST_F(PostFormTest, ProbeThenFormWithRefererLineAndTheReplySavedWhateverItsStat
     EXPECT_EQ(form.Header("Referer"), c.refererOnTheWire);
     EXPECT_EQ(form.Header("User-Agent"), "form agent");
   }
+}
+
+// A modeless window of the posting thread with one button: the clicks it
+// hears are the messages the post dispatched.
+class ClickCounter final : public zyvo::ui::Dialog {
+ public:
+  static constexpr int kButton = 1;
+  int clicks = 0;
+  bool Open() { return Create(kTemplate, nullptr); }
+
+ protected:
+  void OnCommand(int id, int notification) override {
+    if (id == kButton && notification == zyvo::ui::BN_CLICKED) ++clicks;
+  }
+
+ private:
+  static constexpr zyvo::resources::DialogControl kButtonControl{
+      kButton, u"Button", u"Click", 0x50010000u /* WS_CHILD | WS_VISIBLE | WS_TABSTOP */, 0, 4, 4, 40, 14};
+  static constexpr zyvo::resources::DialogTemplate kTemplate{
+      901, 0x90C00000u /* WS_POPUP | WS_VISIBLE | WS_CAPTION */, 0, 0, 0, 60, 30, u"Counter", nullptr, 0, 0, 0, 0,
+      &kButtonControl, 1};
+};
+
+TEST_F(PostFormTest, WhileThePortalIsSlowThePostDispatchesTheThreadsPendingMessages) {
+  zyvo::ui::ScriptedSession session("dialog 901\n  click 1\n  click 1\n  click 1\nend\n");
+  ClickCounter window;
+  ASSERT_TRUE(window.Open());
+  // The probe and the form each wait half a second for their answer.
+  const std::string reply = TempPath("reply.txt");
+  ASSERT_EQ(Post(portal.HttpUrl() + "/form?fault_delay_ms=500", u"", reply), net::PostFormSaved);
+  EXPECT_EQ(window.clicks, 3) << "the waits dispatched the three pending clicks";
+  EXPECT_EQ(Contents(reply), "reply to a=1&b=%26");
 }
 
 TEST_F(PostFormTest, AnEmptyRefererIsSentAsAnEmptyLine) {

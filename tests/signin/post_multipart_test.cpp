@@ -17,20 +17,20 @@ using zyvo::Utf8ToUtf16;
 constexpr char kFileBytes[] = "file bytes\r\n--not-a-boundary\r\n";
 
 // One file part between boundary lines, streamed in small writes.
-int WriteOnePart(HINTERNET request, const std::u16string& boundary) {
+net::PostMultipartResult WriteOnePart(HINTERNET request, const std::u16string& boundary) {
   const std::string b = zyvo::Utf16ToUtf8(boundary);
   const std::string body = "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.bin\"\r\n\r\n" +
                            kFileBytes + "\r\n--" + b + "--\r\n";
   INTERNET_BUFFERS buffers{};
   buffers.dwStructSize = sizeof buffers;
   buffers.dwBufferTotal = static_cast<DWORD>(body.size());
-  if (!HttpSendRequestEx(request, &buffers, nullptr, 0, 0)) return 0;
+  if (!HttpSendRequestEx(request, &buffers, nullptr, 0, 0)) return net::PostMultipartFailed;
   for (std::size_t at = 0; at < body.size(); at += 7) {
     DWORD written = 0;
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(7, body.size() - at));
-    if (!InternetWriteFile(request, body.data() + at, piece, &written)) return 0;
+    if (!InternetWriteFile(request, body.data() + at, piece, &written)) return net::PostMultipartFailed;
   }
-  return HttpEndRequest(request, nullptr, 0, 0) ? 1 : 0;
+  return HttpEndRequest(request, nullptr, 0, 0) ? net::PostMultipartDone : net::PostMultipartFailed;
 }
 
 class PostMultipartTest : public PostFixture {
@@ -45,12 +45,13 @@ class PostMultipartTest : public PostFixture {
       res.set_content(req.body.empty() ? "{\"error\":\"probe\"}" : reply, "application/json");
     });
   }
-  int Post(const std::string& url, const std::string& file, const net::MultipartBodyWriter& writer,
+  net::PostMultipartResult Post(const std::string& url, const std::string& file, const net::MultipartBodyWriter& writer,
            const std::u16string& referer = u"http://ref.example/") {
     return net::PostMultipartForm(net::MakeWebContext(), nullptr, u"upload agent", Utf8ToUtf16(url), referer,
                                   Utf8ToUtf16(file), writer, message, itemId);
   }
-  static int WriteBody(HINTERNET request, progress::CWinInetCallback*, const std::u16string& boundary) {
+  static net::PostMultipartResult WriteBody(HINTERNET request, progress::CWinInetCallback*,
+                                            const std::u16string& boundary) {
     return WriteOnePart(request, boundary);
   }
 
@@ -87,7 +88,7 @@ TEST_F(PostMultipartTest, HeadersCarryAFreshBoundaryAndTheBodyFollowsTheProbe) {
 TEST_F(PostMultipartTest, TheReplyDecidesAndGivesMessageAndItem) {
   struct Case {
     std::string reply;
-    int result;
+    net::PostMultipartResult result;
     std::u16string message, itemId;
   };
   const Case cases[] = {
@@ -112,24 +113,27 @@ TEST_F(PostMultipartTest, TheReplyDecidesAndGivesMessageAndItem) {
 TEST_F(PostMultipartTest, StopsBeforeSendingOrWithTheWritersResult) {
   Answer("{\"success\":true,\"id\":\"never read\",\"message\":\"never read\"}");
   const net::MultipartBodyWriter cancels = [](HINTERNET, progress::CWinInetCallback*, const std::u16string&) {
-    return 2;
+    return net::PostMultipartCancelled;
   };
   const std::string folder = TempPath("");
   struct Case {
     std::string name, url, file;
     net::MultipartBodyWriter writer;
     std::u16string referer;
-    int result;
+    net::PostMultipartResult result;
     std::size_t requests;
     bool outputsReplaced;
   };
   const Case cases[] = {
-      {"missing file", portal.HttpUrl() + "/upload", TempPath("absent.bin"), WriteBody, u"", 9, 0, false},
-      {"folder", portal.HttpUrl() + "/upload", folder, WriteBody, u"", 9, 0, false},
-      {"another scheme", "gopher://127.0.0.1/upload", upload, WriteBody, u"", 10, 0, false},
-      {"nobody listens", "http://127.0.0.1:1/upload", upload, WriteBody, u"", 0, 0, false},
-      {"referer breaks the line", portal.HttpUrl() + "/upload", upload, WriteBody, u"a\nb", 0, 0, false},
-      {"writer cancels", portal.HttpUrl() + "/upload", upload, cancels, u"", 2, 1, true},
+      {"missing file", portal.HttpUrl() + "/upload", TempPath("absent.bin"), WriteBody, u"", net::PostMultipartMissingFile, 0,
+       false},
+      {"folder", portal.HttpUrl() + "/upload", folder, WriteBody, u"", net::PostMultipartMissingFile, 0, false},
+      {"another scheme", "gopher://127.0.0.1/upload", upload, WriteBody, u"", net::PostMultipartUnsupportedScheme, 0,
+       false},
+      {"nobody listens", "http://127.0.0.1:1/upload", upload, WriteBody, u"", net::PostMultipartFailed, 0, false},
+      {"referer breaks the line", portal.HttpUrl() + "/upload", upload, WriteBody, u"a\nb", net::PostMultipartFailed,
+       0, false},
+      {"writer cancels", portal.HttpUrl() + "/upload", upload, cancels, u"", net::PostMultipartCancelled, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

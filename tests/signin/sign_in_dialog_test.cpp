@@ -39,6 +39,9 @@ struct Stored {
 // The script block of dialog 207 with the given actions, one per line.
 std::string SignInScript(const std::string& actions) { return "dialog 207\n" + actions + "end\n"; }
 
+// How the record shows a password box's text: one "*" per character.
+std::string Masked(const std::string& password) { return std::string(password.size(), '*'); }
+
 class SignInDialogTest : public TokenServiceFixture {
  protected:
   // Makes the token service show the dialog, driven by script, and gives what
@@ -120,7 +123,7 @@ TEST_F(SignInDialogTest, OpensCentredOnTopWithTheLibrarysTextsAndTheStoredChoice
     const DialogRecord dialog = Dialog(Run(SignInScript(""), c.stored));
     EXPECT_EQ(States(dialog), c.states);
     EXPECT_EQ(Text(dialog, IDC_SIGN_IN_USER_NAME), c.stored.user);
-    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), c.stored.password);
+    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), Masked(c.stored.password));
     EXPECT_EQ(zyvo::Utf16ToUtf8(dialog.caption), "Mivora Online Sign In");
     EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PROMPT), "Enter your username and password to sign in to Mivora Online.");
     EXPECT_TRUE(dialog.modal && dialog.shown && dialog.centred && dialog.topmost && dialog.foreground);
@@ -148,7 +151,7 @@ TEST_F(SignInDialogTest, TheEntriesEnableWhatTheyAllow) {
     SCOPED_TRACE(c.actions);
     const DialogRecord dialog = Dialog(Run(SignInScript(c.actions)));
     EXPECT_EQ(States(dialog), c.states);
-    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), c.password);
+    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), Masked(c.password));
     for (const auto& action : dialog.actions) EXPECT_EQ(action.outcome, "delivered") << action.action;
   }
 }
@@ -174,20 +177,27 @@ TEST_F(SignInDialogTest, EachCheckBoxSetsOrClearsTheOthersItDependsOn) {
 }
 
 TEST_F(SignInDialogTest, SignInKeepsTheChoicesTheBoxesShowed) {
+  const Stored remembered{"demo", "demo-password", true, true, false};
   struct Case {
-    std::string clicks;
+    std::string actions;  // before Sign In
+    Stored stored;        // before the dialog opens
     bool rememberName, rememberPassword, automatic;
   };
+  const std::string entries = "type 220 demo\ntype 221 demo-password\n";
+  const std::string renamed = "type 220 \"\"\n" + entries;  // the name emptied and typed again
   const Case cases[] = {
-      {"", false, false, false},
-      {"click 215\n", true, false, false},
-      {"click 219\n", true, true, true},
-      {"click 219\nclick 217\n", true, false, false},
+      {entries, {}, false, false, false},
+      {entries + "click 215\n", {}, true, false, false},
+      {entries + "click 219\n", {}, true, true, true},
+      {entries + "click 219\nclick 217\n", {}, true, false, false},
+      {entries + "click 219\n" + renamed, {}, false, false, false},
+      {"", remembered, true, true, false},
+      {renamed, remembered, false, false, false},
+      {renamed + "click 217\n", remembered, true, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.clicks);
-    const DialogRecord dialog =
-        Dialog(Run(SignInScript("type 220 demo\ntype 221 demo-password\n" + c.clicks + "click 1\n")));
+    SCOPED_TRACE(c.actions + (c.stored.user.empty() ? "" : " (remembered before)"));
+    const DialogRecord dialog = Dialog(Run(SignInScript(c.actions + "click 1\n"), c.stored));
     EXPECT_EQ(dialog.result, zyvo::ui::IDOK);
     ASSERT_EQ(answer_.hr, S_OK) << answer_.message.Utf8();
     EXPECT_FALSE(answer_.token.Empty());
@@ -203,6 +213,7 @@ TEST_F(SignInDialogTest, SignInKeepsTheChoicesTheBoxesShowed) {
     EXPECT_EQ(remember, VariantBool(c.rememberPassword));
     EXPECT_EQ(automatic, VariantBool(c.automatic));
     EXPECT_EQ(user.Utf8(), c.rememberName ? "demo" : "");
+    EXPECT_EQ(password.Utf8(), c.rememberPassword ? "demo-password" : "");
   }
 }
 
@@ -258,7 +269,7 @@ TEST_F(SignInDialogTest, ARefusalShowsTheFailureBoxAndLeavesTheDialogOpenWithThe
     EXPECT_EQ(record.waitCursors, 1);
 
     EXPECT_EQ(Text(dialog, IDC_SIGN_IN_USER_NAME), "demo");
-    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), "wrong");
+    EXPECT_EQ(Text(dialog, IDC_SIGN_IN_PASSWORD), Masked("wrong"));
     EXPECT_EQ(States(dialog), "password+ name+x pass+x auto+ signin+ forget+") << "enabled again";
     for (int label : {IDC_SIGN_IN_NAME_LABEL, IDC_SIGN_IN_PASSWORD_LABEL})
       EXPECT_TRUE(Control(dialog, label).enabled) << label;
@@ -280,6 +291,46 @@ TEST_F(SignInDialogTest, AfterARefusalTheUserCanCorrectThePasswordAndSignIn) {
   EXPECT_FALSE(answer_.token.Empty());
   EXPECT_TRUE(answer_.message.Empty());
   EXPECT_EQ(GetToken(NewSignOn().Get()).hr, S_OK) << "the session is the token service's now";
+}
+
+// The portal takes its time: while the token request waits, the dialog's
+// input is dispatched; Sign In, the entries and the boxes take none of it, and
+// Escape or the close box take effect once the request has returned, with or
+// without a token, and no failure box.
+TEST_F(SignInDialogTest, InputDuringTheRequestIsDispatchedAndACancelWaitsForItsEnd) {
+  zyvo::portal::ResponseFaults slow;
+  slow.firstByteDelay = std::chrono::milliseconds(500);
+  portal().SetFaults("/sharing/generateToken", slow);
+  struct Case {
+    std::string password;
+    std::string during;  // delivered by the second wait's wake after the click on Sign In
+    std::string outcome;
+    int result;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"demo-password", "click 1", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "enter", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "type 221 other", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "click 219", "control disabled", zyvo::ui::IDOK, S_OK},
+      {"demo-password", "escape", "delivered", zyvo::ui::IDCANCEL, S_FALSE},
+      {"demo-password", "close", "delivered", zyvo::ui::IDCANCEL, S_FALSE},
+      {"wrong", "escape", "delivered", zyvo::ui::IDCANCEL, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.during + " (" + c.password + ")");
+    const UiRecord record =
+        Run(SignInScript("type 220 demo\ntype 221 " + c.password + "\nclick 1\nafter 2 reports\n" + c.during + "\n"));
+    const DialogRecord dialog = Dialog(record);
+    ASSERT_EQ(dialog.actions.size(), 4u) << "nothing was dispatched during the request";
+    EXPECT_EQ(dialog.actions[3].outcome, c.outcome);
+    EXPECT_EQ(dialog.result, c.result);
+    EXPECT_EQ(answer_.hr, c.hr) << answer_.message.Utf8();
+    EXPECT_EQ(answer_.token.Empty(), c.hr != S_OK);
+    EXPECT_EQ(TokenRequests().size(), 1u);
+    EXPECT_TRUE(record.messageBoxes.empty());
+    EXPECT_TRUE(Control(dialog, zyvo::ui::IDOK).enabled) << "enabled again after the request";
+  }
 }
 
 TEST_F(SignInDialogTest, EscapeAndTheCloseBoxCancel) {
@@ -366,6 +417,16 @@ TEST_F(SignInDialogTest, MivoraSignInAsksWithTheDialog) {
   const std::string lines((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(lines.find("{\"dialog\":207,"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\"result\":1,"), std::string::npos) << lines;
+  // The password is in neither the box's text nor the typing of it.
+  EXPECT_EQ(lines.find("demo-password"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("{\"id\":221,\"kind\":\"edit\",\"text\":\"" + Masked("demo-password") + "\""),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("\"action\":\"type 221 \\\"" + Masked("demo-password") + "\\\"\""), std::string::npos)
+      << lines;
+  struct stat st{};
+  ASSERT_EQ(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   const zyvo::testing::ProgramResult token = zyvo::testing::RunProgram(mivora, {"token"});
   EXPECT_EQ(token.exitCode, 0) << token.output;

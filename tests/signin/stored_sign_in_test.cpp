@@ -136,6 +136,48 @@ TEST_F(StoredSignInTest, TokenCacheRoundTripsAndGoesWithTheToken) {
   EXPECT_FALSE(Key().ReadBinary(credentials::kCacheValue)) << "no token: no cache";
 }
 
+// Each value is read up to its limit: "Username" 1024 characters, "Password"
+// 128 bytes, "Cache" 1024 bytes; a longer value counts as unreadable.
+TEST_F(StoredSignInTest, ValuesLongerThanTheirLimitsAreUnreadable) {
+  const std::size_t overhead = credentials::ProtectText(kKey, u"")->size();
+  struct Case {
+    const char* name;
+    std::size_t nameChars, passwordBytes;
+    bool nameRead, passwordRead;
+  };
+  const Case cases[] = {
+      {"longest name", 1024, 20 + overhead, true, true},
+      {"name too long", 1025, 20 + overhead, false, false},
+      {"longest password", 3, 128, true, true},
+      {"password too long", 3, 129, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string name(c.nameChars, u'n'), password(c.passwordBytes - overhead, u'p');
+    const std::vector<BYTE> protectedPassword = *credentials::ProtectText(kKey, password);
+    ASSERT_EQ(protectedPassword.size(), c.passwordBytes);
+    zyvo::RegKey key = Key();
+    key.WriteString(credentials::kUsernameValue, name);
+    key.WriteBinary(credentials::kPasswordValue, protectedPassword);
+    key.WriteDword(credentials::kAutoSignValue, 1);
+    const StoredSignIn loaded = LoadStoredSignIn(kKey);
+    EXPECT_EQ(loaded.userName, c.nameRead ? name : u"");
+    EXPECT_EQ(loaded.password, c.passwordRead ? password : u"");
+    EXPECT_EQ(loaded.automatic, c.passwordRead);
+  }
+  for (const std::size_t cacheBytes : {std::size_t{1024}, std::size_t{1025}}) {
+    SCOPED_TRACE(cacheBytes);
+    const std::u16string plain = u"ann|pw|ref|" + std::u16string(cacheBytes - overhead - 22, u't') + u"|1900000000";
+    const std::vector<BYTE> cache = *credentials::ProtectText(kKey, plain);
+    ASSERT_EQ(cache.size(), cacheBytes);
+    Key().WriteBinary(credentials::kCacheValue, cache);
+    TokenSession session;
+    LoadTokenCache(kKey, session);
+    EXPECT_EQ(session.token.empty(), cacheBytes > 1024);
+    EXPECT_EQ(session.userName.empty(), cacheBytes > 1024);
+  }
+}
+
 TEST_F(StoredSignInTest, TokenTimeIsADwordOrSevenHundredTwenty) {
   EXPECT_EQ(TokenTimeMinutes(), 720u);
   Key().WriteDword(credentials::kTokenTimeValue, 60);

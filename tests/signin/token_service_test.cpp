@@ -5,13 +5,17 @@
 #include <ctime>
 #include <regex>
 
+#include "clock/test_clock.h"
 #include "credentials/credential_protection.h"
 #include "registry/reg_key.h"
 #include "signin/token_cache.h"
 #include "token_service_fixture.h"
+#include "zyvo/clock.h"
 
 namespace mivora::signin::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 const auto* const kSharedPortal = ::testing::AddGlobalTestEnvironment(new SharedPortal);
 
@@ -33,6 +37,7 @@ TEST_F(TokenServiceTest, CredentialsGoToTheSecureAddressAsAFormInOrder) {
     ASSERT_EQ(a.hr, S_OK) << a.message.Utf8();
     EXPECT_FALSE(a.token.Empty());
     EXPECT_TRUE(a.message.Empty());
+    // The emulator dates the token by its own (real) clock.
     const long minutes = std::stol(c.expirationField);
     EXPECT_GE(a.expiration, before + minutes * 60);
     EXPECT_LE(a.expiration, std::time(nullptr) + minutes * 60);
@@ -56,6 +61,9 @@ TEST_F(TokenServiceTest, CredentialsGoToTheSecureAddressAsAFormInOrder) {
 
 TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
   const std::string unable = "Unable to connect to Mivora Online.";
+  const std::string unreadableExpiry =
+      "Error signing on to Mivora Online.\r\n\r\nMessage\t: The portal gave a token with an expiry time that cannot "
+      "be read.";
   struct Case {
     std::string name;
     std::optional<std::string> reply;  // nothing: the real service
@@ -71,7 +79,10 @@ TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
       {"not JSON", "<html>portal down</html>", "x", unable},
       {"empty", "", "x", unable},
       {"token without expires", "{\"token\":\"t1\"}", "x", unable},
-      {"expires not a number", "{\"token\":\"t1\",\"expires\":\"soon\"}", "x", unable},
+      {"expires not a number", "{\"token\":\"t1\",\"expires\":\"soon\"}", "x", unreadableExpiry},
+      {"expires past 64 bits", "{\"token\":\"t1\",\"expires\":99999999999999999999}", "x", unreadableExpiry},
+      {"reply over 1 MiB", "{\"token\":\"t1\",\"expires\":99999999999999,\"pad\":\"" + std::string(1 << 20, 'p') + "\"}",
+       "x", unable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,18 +96,37 @@ TEST_F(TokenServiceTest, RefusalsAndBadRepliesFailWithTheirMessage) {
     EXPECT_FALSE(Key().ReadBinary(u"Cache")) << "nothing to cache";
   }
 
-  // Nobody at the Secure address.
+  // Secure addresses that give no token, each read by a new process (the
+  // addresses are read once per process): nobody there, and plain http to
+  // an address not written as a loopback one ("127.1" reaches the emulator
+  // all the same, so it would see what is sent). Plain http on loopback is
+  // allowed.
   portal().ClearFaults();
-  const std::string list = profile.Path("tmp/nowhere.xml");
-  std::ofstream(list) << "<MivoraOnlineURIList><Base>http://127.0.0.1:1/</Base>"
-                         "<Secure>https://127.0.0.1:1/</Secure></MivoraOnlineURIList>";
-  // The addresses are read once per process: a new one reads this list.
-  Key().WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(list));
-  const zyvo::testing::ProgramResult run = zyvo::testing::RunProgram(
-      zyvo::testing::BuildProgram("mivora"), {"signin", "--user", "ann", "--password-stdin"}, kAnnPassword + "\n");
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find(unable), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("p&a=s"), std::string::npos) << "the password is never shown";
+  struct Place {
+    std::string name, secure;
+    int exitCode;
+  };
+  const Place places[] = {
+      {"nobody there", "https://127.0.0.1:1/", 1},
+      {"plain http beyond loopback", "http://127.1:" + std::to_string(portal().HttpPort()) + "/", 1},
+      {"plain http on loopback", portal().HttpUrl() + "/", 0},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    const std::string list = profile.Path("tmp/secure.xml");
+    std::ofstream(list) << "<MivoraOnlineURIList><Base>" << portal().HttpUrl() << "/</Base><Secure>" << p.secure
+                        << "</Secure></MivoraOnlineURIList>";
+    Key().WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(list));
+    portal().ClearRequests();
+    const zyvo::testing::ProgramResult run = zyvo::testing::RunProgram(
+        zyvo::testing::BuildProgram("mivora"), {"signin", "--user", "ann", "--password-stdin"}, kAnnPassword + "\n");
+    EXPECT_EQ(run.exitCode, p.exitCode) << run.output;
+    EXPECT_EQ(run.output.find("p&a=s"), std::string::npos) << "the password is never shown";
+    if (p.exitCode != 0) {
+      EXPECT_NE(run.output.find(unable), std::string::npos) << run.output;
+      EXPECT_TRUE(portal().Requests().empty()) << "nothing is sent";
+    }
+  }
 }
 
 TEST_F(TokenServiceTest, ExpiresIsInMillisecondsAndAnExpiredTokenEndsTheSession) {
@@ -112,15 +142,44 @@ TEST_F(TokenServiceTest, ExpiresIsInMillisecondsAndAnExpiredTokenEndsTheSession)
   EXPECT_EQ(signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), E_FAIL);
   EXPECT_EQ(AdminOf(signOn.Get())->GetSignedInUser(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut()), E_FAIL);
 
+  // An expiry past January 2038 is the largest 32-bit time: the token is valid.
+  ForceTokenReply("{\"token\":\"t2100\",\"expires\":4102444800000}");
+  const auto late = NewSignOn();
+  const Answer until2100 = SignIn(late.Get(), "demo", "demo-password");
+  ASSERT_EQ(until2100.hr, S_OK);
+  EXPECT_EQ(until2100.expiration, 2147483647);
+  EXPECT_EQ(late->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), S_OK);
+  EXPECT_EQ(token.Utf8(), "t2100");
+
   // A cached session whose time is past: dropped at its first test, the
   // automatic sign-in choice kept.
   Key().WriteDword(u"AutoSign", 1);
   SaveTokenCache(u"{E43EB517-FEDE-4595-A285-03831988F02E}",
-                 TokenSession{u"demo", u"demo-password", u"ref", u"old", static_cast<LONG>(std::time(nullptr) - 5)});
+                 TokenSession{u"demo", u"demo-password", u"ref", u"old", static_cast<LONG>(ZyvoWallClockSeconds() - 5)});
   const auto later = NewSignOn();
   EXPECT_EQ(later->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), E_FAIL);
   EXPECT_FALSE(Key().ReadBinary(u"Cache"));
   EXPECT_EQ(Key().ReadDword(u"AutoSign"), 1u);
+}
+
+TEST_F(TokenServiceTest, ASessionLastsThroughTheSecondOfItsExpiryOnTheWallClock) {
+  zyvo::clock::TestClock clock;
+  const LONGLONG now = ZyvoWallClockSeconds();
+  ForceTokenReply("{\"token\":\"t600\",\"expires\":" + std::to_string((now + 600) * 1000) + ",\"ssl\":true}");
+  const auto signOn = NewSignOn();
+  const Answer a = SignIn(signOn.Get(), "demo", "demo-password");
+  ASSERT_EQ(a.hr, S_OK);
+  EXPECT_EQ(a.expiration, now + 600);
+
+  zyvo::Bstr token, referer;
+  LONG expiration = 0;
+  clock.Advance(600s);
+  EXPECT_EQ(signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), S_OK);
+  EXPECT_EQ(token.Utf8(), "t600");
+  clock.Advance(1s);
+  EXPECT_EQ(signOn->GetCurrentToken(zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration), E_FAIL)
+      << "past its expiry the session ends";
+  EXPECT_FALSE(Key().ReadBinary(u"Cache"));
 }
 
 TEST_F(TokenServiceTest, TheSessionCarriesOverToNewObjectsAndProcessesWithoutTheNetwork) {
@@ -159,6 +218,29 @@ TEST_F(TokenServiceTest, TheSessionCarriesOverToNewObjectsAndProcessesWithoutThe
   EXPECT_NE(other.token.View(), signedIn.token.View());
   ASSERT_EQ(TokenRequests().size(), 1u);
   EXPECT_TRUE(TokenRequests()[0].body.starts_with("username=demo&"));
+}
+
+// A token that an object still holds, handed out after another process
+// signed out, is cached again: a new process sees the same session.
+TEST_F(TokenServiceTest, HandingOutAHeldTokenCachesItAgain) {
+  for (const bool withCredentials : {false, true}) {
+    SCOPED_TRACE(withCredentials ? "GetTokenWithCredentials" : "GetToken");
+    const auto signOn = NewSignOn();
+    const Answer signedIn = SignIn(signOn.Get(), "demo", "demo-password");
+    ASSERT_EQ(signedIn.hr, S_OK);
+    const auto mivora = zyvo::testing::BuildProgram("mivora");
+    ASSERT_EQ(zyvo::testing::RunProgram(mivora, {"signout"}).exitCode, 0);
+    ASSERT_FALSE(Key().ReadBinary(u"Cache"));
+    portal().ClearRequests();
+
+    const Answer again = withCredentials ? SignIn(signOn.Get(), "demo", "demo-password") : GetToken(signOn.Get());
+    EXPECT_EQ(again.hr, S_OK);
+    EXPECT_EQ(again.token.View(), signedIn.token.View());
+    EXPECT_TRUE(TokenRequests().empty()) << "the held token serves";
+    const zyvo::testing::ProgramResult token = zyvo::testing::RunProgram(mivora, {"token"});
+    EXPECT_EQ(token.exitCode, 0) << token.output;
+    EXPECT_NE(token.output.find("user     demo"), std::string::npos) << token.output;
+  }
 }
 
 TEST_F(TokenServiceTest, SignOutRemovesTheCacheAndAutomaticSignIn) {

@@ -21,6 +21,7 @@ namespace zyvo::testing {
 struct TerminalRun {
   int exitCode = -1;
   std::string screen;  // what it wrote, with the terminal's line ends ("\r\n")
+  std::chrono::steady_clock::duration sinceInterrupt{};  // from Ctrl-C to the program's end
 };
 
 // Runs mivora on a terminal of its own (a pseudo-terminal for its standard
@@ -43,10 +44,12 @@ inline TerminalRun RunOnTerminal(std::vector<std::string> words,
   TerminalRun run;
   if (child < 0) return run;
   const auto started = std::chrono::steady_clock::now();
-  for (bool interrupted = false;;) {
-    if (interruptAfter && !interrupted && std::chrono::steady_clock::now() - started >= *interruptAfter) {
+  std::chrono::steady_clock::time_point interrupted{};
+  for (;;) {
+    if (interruptAfter && interrupted == std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - started >= *interruptAfter) {
       kill(child, SIGINT);
-      interrupted = true;
+      interrupted = std::chrono::steady_clock::now();
     }
     pollfd ready{terminal, POLLIN, 0};
     if (poll(&ready, 1, 100) == 0) continue;
@@ -58,6 +61,7 @@ inline TerminalRun RunOnTerminal(std::vector<std::string> words,
   close(terminal);
   int status = 0;
   waitpid(child, &status, 0);
+  if (interruptAfter) run.sinceInterrupt = std::chrono::steady_clock::now() - interrupted;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

@@ -3,6 +3,7 @@
 // ZYVO_UI nothing waits; ZYVO_UI=scripted takes its script from
 // ZYVO_UI_SCRIPT and appends its record to ZYVO_UI_RECORD.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -72,7 +73,7 @@ TEST(BackendChoice, ScriptedReadsItsScriptFileAndAppendsJsonLinesToItsRecordFile
   TempProfile profile;
   const std::string script = profile.Path("probe.script");
   const std::string record = profile.Path("probe.record");
-  std::ofstream(script) << "dialog 300\n  type 220 \"Zoë\"\n  enter\nend\nanswer IDYES \"probe\"\n";
+  std::ofstream(script) << "dialog 300\n  type 220 \"Zoë\"\n  type 221 s3cret\n  enter\nend\nanswer IDYES \"probe\"\n";
   const ProgramResult run =
       RunProbe({"ZYVO_UI=scripted", "ZYVO_UI_SCRIPT=" + script, "ZYVO_UI_RECORD=" + record});
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -84,11 +85,18 @@ TEST(BackendChoice, ScriptedReadsItsScriptFileAndAppendsJsonLinesToItsRecordFile
                            "\"result\":1", "\"scriptLine\":1",
                            "{\"id\":220,\"kind\":\"edit\",\"text\":\"Zoë\",\"enabled\":true,\"visible\":true}",
                            "{\"id\":215,\"kind\":\"check-box\",\"text\":\"Remember my name\"",
-                           "{\"line\":3,\"action\":\"enter\",\"outcome\":\"delivered\"}"})
+                           // the password box and the typing into it, masked
+                           "{\"id\":221,\"kind\":\"edit\",\"text\":\"******\",\"enabled\":true",
+                           "{\"line\":3,\"action\":\"type 221 \\\"******\\\"\",\"outcome\":\"delivered\"}",
+                           "{\"line\":4,\"action\":\"enter\",\"outcome\":\"delivered\"}"})
     EXPECT_NE(lines[0].find(part), std::string::npos) << part << "\n" << lines[0];
+  EXPECT_EQ(lines[0].find("s3cret"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1],
             "{\"messageBox\":\"Probe\",\"text\":\"Proceed with the probe?\",\"flags\":260,\"owner\":0,"
-            "\"answer\":\"IDYES\",\"scriptLine\":5}");
+            "\"answer\":\"IDYES\",\"scriptLine\":6}");
+  struct stat st{};
+  ASSERT_EQ(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "only its owner reads the record";
 }
 
 TEST(BackendChoice, AScriptWithProblemsSaysWhereAndStillNeverWaits) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "clock/test_clock.h"
@@ -116,6 +117,27 @@ TEST(TestClockTest, AdvanceOnEachReadingDrivesALoopThatOnlyReadsTheClock) {
   clock.AdvanceOnEachReading(0ns);
   const LONGLONG still = Counter();
   EXPECT_EQ(Counter(), still);
+}
+
+TEST(WallClock, FollowsTheSystemTimeAndMovesOnlyWithTheTestClock) {
+  const LONGLONG before = ZyvoWallClockSeconds();
+  EXPECT_GT(before, 1'700'000'000) << "seconds since 1970, not a counter";
+  EXPECT_NEAR(static_cast<double>(before), static_cast<double>(std::time(nullptr)), 2);
+  {
+    TestClock clock;
+    const LONGLONG start = ZyvoWallClockSeconds();
+    EXPECT_GE(start, before);
+    clock.Advance(2h);
+    EXPECT_EQ(ZyvoWallClockSeconds(), start + 7200);
+    Sleep(1500);
+    EXPECT_EQ(ZyvoWallClockSeconds(), start + 7201) << "whole seconds";
+    {
+      TestClock inner;
+      EXPECT_EQ(ZyvoWallClockSeconds(), start + 7201) << "a nested clock starts where the outer one stands";
+    }
+    EXPECT_EQ(ZyvoWallClockSeconds(), start + 7201);
+  }
+  EXPECT_LT(ZyvoWallClockSeconds(), before + 60) << "the system's wall clock is back";
 }
 
 }  // namespace

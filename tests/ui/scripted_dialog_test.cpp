@@ -46,13 +46,16 @@ end
   EXPECT_TRUE(shown.ending.empty());
   EXPECT_EQ(shown.scriptLine, 2);
   EXPECT_EQ(shown.control(kName)->text, u"alice");
-  EXPECT_EQ(shown.control(kPassword)->text, u"right");
+  EXPECT_EQ(shown.control(kPassword)->text, u"*****") << "the password box as it shows itself";
   EXPECT_EQ(shown.control(kRememberName)->check, BST_CHECKED);
   EXPECT_TRUE(shown.control(kSignIn)->enabled);
   EXPECT_TRUE(shown.control(kForgetMe)->visible);
   ASSERT_EQ(shown.actions.size(), 7u);
   for (const ActionRecord& action : shown.actions)
     EXPECT_EQ(action.outcome, action.action == "answer IDOK" ? "answered" : "delivered") << action.action;
+  EXPECT_EQ(shown.actions[0].action, "type 220 \"alice\"");
+  EXPECT_EQ(shown.actions[1].action, "type 221 \"*****\"") << "typing into a password box, masked";
+  EXPECT_EQ(shown.actions[5].action, "type 221 \"*****\"");
 
   ASSERT_EQ(record.messageBoxes.size(), 1u);
   const MessageBoxRecord& box = record.messageBoxes.front();

@@ -3,13 +3,12 @@
 // the templates of ui_dialogs.rc in the resource library zyvo_test_ui_resources.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "build_paths.h"
 #include "runtime/utf.h"
+#include "sign_in_test_dialog.h"
 #include "ui/dialog.h"
 
 namespace zyvo::ui::testing {
@@ -22,78 +21,18 @@ enum SignInControl { kName = 220, kPasswordLabel = 229, kPassword = 221, kRememb
                      kRememberPassword = 217, kSignIn = IDOK, kForgotPassword = 209 };
 enum TransferControl { kHeadline = 243, kAnimation = 202, kBytes = 105, kBar = 104, kCancel = IDCANCEL };
 
-inline const char16_t* kResetAddress = u"https://accounts.example.test/reset";
-
 // The loaded resource library; it stays loaded for the test program's life.
 inline HMODULE TestResources() {
-  static void* library =
-      dlopen(zyvo::testing::BuildLibrary("zyvo_test_ui_resources.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(library, nullptr) << dlerror();
-  return reinterpret_cast<HMODULE>(library);
+  static const HMODULE library = LoadTestResources("zyvo_test_ui_resources.so");
+  return library;
 }
 
-// Signs in when the password is "right"; otherwise a "Sign On Failure" box
-// and the dialog stays open. Escape and the close box cancel.
-class SignInDialog : public Dialog {
+// The sign-in dialog of the framework's tests, from this program's template.
+class SignInDialog : public SignInTestDialog {
  public:
-  std::u16string remembered;
-  int forgetMeClicks = 0;
-  int failedAttempts = 0;
-
-  int Run(HWND parent = nullptr) { return DoModal(TestResources(), kSignInDialog, parent); }
-
- protected:
-  bool OnInitDialog() override {
-    CenterWindow();
-    MakeHyperlink(kForgetMe, LinkOptions{LinkOptions::Action::NotifyDialog, u"", false, false});
-    MakeHyperlink(kForgotPassword, LinkOptions{LinkOptions::Action::OpenAddress, kResetAddress});
-    SetItemText(kName, remembered);  // runs the change rules
-    SetCaption(u"Sign In to the Test Portal");
-    SetTopmost(true);
-    SetForegroundWindow();
-    return true;
-  }
-
-  void OnCommand(int id, int notification) override {
-    if (id == kName && notification == EN_CHANGE) return NameChanged();
-    if (id == kPassword && notification == EN_CHANGE) return UpdateSignIn();
-    if (id == kRememberName && notification == BN_CLICKED && Check(kRememberName) == BST_UNCHECKED)
-      return (void)SetCheck(kRememberPassword, BST_UNCHECKED);
-    if (id == kSignIn && notification == BN_CLICKED) return SignIn();
-    if (id == IDCANCEL && notification == BN_CLICKED) EndDialog(IDCANCEL);
-  }
-
-  void OnNotify(const Notification& notification) override {
-    if (notification.controlId != kForgetMe || notification.code != NM_CLICK) return;
-    ++forgetMeClicks;
-    SetItemText(kName, u"");
-  }
-
- private:
-  void NameChanged() {
-    const bool named = !ItemText(kName).empty();
-    if (!named) {
-      SetItemText(kPassword, u"");
-      SetCheck(kRememberName, BST_UNCHECKED);
-    }
-    ShowItem(kForgetMe, named);
-    EnableItem(kPassword, named);
-    EnableItem(kRememberName, named);
-    UpdateSignIn();
-  }
-
-  void UpdateSignIn() { EnableItem(kSignIn, !ItemText(kName).empty() && !ItemText(kPassword).empty()); }
-
-  void SignIn() {
-    WaitCursor wait;
-    EnableItem(kPasswordLabel, false);
-    const bool right = ItemText(kPassword, 2048) == u"right";
-    EnableItem(kPasswordLabel, true);
-    wait.Restore();
-    if (right) return EndDialog(IDOK);
-    ++failedAttempts;
-    MessageBox(handle(), u"The password is wrong.", u"Sign On Failure", MB_ICONEXCLAMATION);
-  }
+  SignInDialog()
+      : SignInTestDialog({TestResources(), kSignInDialog, kName, kPasswordLabel, kPassword, kRememberName,
+                          kRememberPassword, kForgetMe, kForgotPassword, u"Sign In to the Test Portal"}) {}
 };
 
 // Shows progress of a transfer of known size; the Cancel button only asks

@@ -2,13 +2,12 @@
 // qt_dialogs.rc in the resource library zyvo_test_qt_resources.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "build_paths.h"
 #include "runtime/utf.h"
+#include "sign_in_test_dialog.h"
 #include "ui/dialog.h"
 
 namespace zyvo::ui::testing {
@@ -29,74 +28,18 @@ enum EveryKindControl {
   kRight = 537, kNotifying = 538, kPicker = 539, kReadOnly = 540
 };
 
-inline const char16_t* kResetAddress = u"https://accounts.example.test/reset";
-
 // The loaded resource library; it stays loaded for the test program's life.
 inline HMODULE TestResources() {
-  static void* library =
-      dlopen(zyvo::testing::BuildLibrary("zyvo_test_qt_resources.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(library, nullptr) << dlerror();
-  return reinterpret_cast<HMODULE>(library);
+  static const HMODULE library = LoadTestResources("zyvo_test_qt_resources.so");
+  return library;
 }
 
-// Signs in when the password is "right"; otherwise a "Sign On Failure" box
-// and the dialog stays. The name enables the rest; "(Forget Me)" clears it.
-class SignInDialog : public Dialog {
+// The sign-in dialog of the framework's tests, from this program's template.
+class SignInDialog : public SignInTestDialog {
  public:
-  int failedAttempts = 0;
-  int forgetMeClicks = 0;
-  int nameChanges = 0;
-  std::u16string name, password;
-
-  int Run(HWND parent = nullptr) { return DoModal(TestResources(), kSignInDialog, parent); }
-
- protected:
-  bool OnInitDialog() override {
-    CenterWindow();
-    MakeHyperlink(kForgetMe, LinkOptions{LinkOptions::Action::NotifyDialog, u"", false, false});
-    MakeHyperlink(kForgotPassword, LinkOptions{LinkOptions::Action::OpenAddress, kResetAddress});
-    SetCaption(u"Sign In to the Qt Portal");
-    NameChanged();
-    return true;
-  }
-
-  void OnCommand(int id, int notification) override {
-    if (id == kName && notification == EN_CHANGE) return NameChanged();
-    if (id == kPassword && notification == EN_CHANGE) return UpdateSignIn();
-    if (id == kRememberName && notification == BN_CLICKED && Check(kRememberName) == BST_UNCHECKED)
-      return (void)SetCheck(kRememberPassword, BST_UNCHECKED);
-    if (id == kSignIn && notification == BN_CLICKED) return SignIn();
-    if (id == kCancel && notification == BN_CLICKED) EndDialog(IDCANCEL);
-  }
-
-  void OnNotify(const Notification& notification) override {
-    if (notification.controlId != kForgetMe || notification.code != NM_CLICK) return;
-    ++forgetMeClicks;
-    SetItemText(kName, u"");
-  }
-
-  void OnDestroy() override {
-    name = ItemText(kName);
-    password = ItemText(kPassword);
-  }
-
- private:
-  void NameChanged() {
-    ++nameChanges;
-    const bool named = !ItemText(kName).empty();
-    ShowItem(kForgetMe, named);
-    EnableItem(kPassword, named);
-    EnableItem(kRememberName, named);
-    UpdateSignIn();
-  }
-
-  void UpdateSignIn() { EnableItem(kSignIn, !ItemText(kName).empty() && !ItemText(kPassword).empty()); }
-
-  void SignIn() {
-    if (ItemText(kPassword) == u"right") return EndDialog(IDOK);
-    ++failedAttempts;
-    MessageBox(handle(), u"The password is wrong.", u"Sign On Failure", MB_ICONEXCLAMATION);
-  }
+  SignInDialog()
+      : SignInTestDialog({TestResources(), kSignInDialog, kName, kPasswordLabel, kPassword, kRememberName,
+                          kRememberPassword, kForgetMe, kForgotPassword, u"Sign In to the Qt Portal"}) {}
 };
 
 // A modeless dialog that shows a transfer's progress; Cancel only asks the

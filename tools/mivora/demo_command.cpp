@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "demo_package.h"
 #include "common/cli.h"
+#include "credentials/sign_in_key.h"
 #include "folders/throwaway_profile.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
@@ -112,7 +113,7 @@ int RunDemo(const std::vector<std::string>& words) {
     return kExitFailed;
   }
   profile.Set("SSL_CERT_FILE", portal.CaFile().string());
-  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
       .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListUrl()));
   std::cout << "listening at " << portal.HttpUrl() << " and " << portal.HttpsUrl() << "\n"
             << "HomeServerURIFile = " << portal.ServiceListUrl() << "\n";

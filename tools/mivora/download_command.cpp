@@ -45,7 +45,8 @@ int Run(const std::vector<std::string>& words) {
                             zyvo::Bstr(args.positional()[0]).Get(), zyvo::Bstr(args.Option("referer").value_or("")).Get(),
                             size, zyvo::Bstr(args.positional()[1]).Get(), zyvo::Bstr(args.Option("label").value_or("")).Get(),
                             &milliseconds);
-  if (hr == E_ABORT) {
+  // A Ctrl-C that ended a network wait may come back as any failure.
+  if (hr == E_ABORT || progress.Interrupted()) {
     std::cerr << "mivora: download cancelled\n";
     return kExitCancelled;
   }

@@ -7,12 +7,19 @@
 #include <cstdio>
 #include <string>
 
+#include "zyvo/internet.h"
+
 namespace mivora {
 namespace {
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void OnInterrupt(int) { interrupted = true; }
+// Also ends every network wait of the process within a quarter second, so
+// Ctrl-C acts while a connect or a read waits, before any progress report.
+extern "C" void OnInterrupt(int) {
+  interrupted = true;
+  InternetCancelWaits(TRUE);
+}
 
 std::string Amount(double bytes) {
   const char* units[] = {"B", "KiB", "MiB", "GiB"};
@@ -33,8 +40,11 @@ std::string Bar(double fraction) {
 
 TerminalProgress::TerminalProgress() : drawing_(isatty(STDERR_FILENO)) {
   interrupted = false;
+  InternetCancelWaits(FALSE);
   std::signal(SIGINT, OnInterrupt);
 }
+
+bool TerminalProgress::Interrupted() const { return interrupted; }
 
 TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
 
@@ -61,6 +71,8 @@ HRESULT TerminalProgress::Update(LONG done, LONG secondsToGo, LONG bytesPerSecon
 }
 
 HRESULT TerminalProgress::Finish(VARIANT_BOOL bSuccess) {
+  // Ctrl-C may have ended a network wait before any report saw it.
+  if (interrupted) cancelled_ = true;
   if (bSuccess == VARIANT_TRUE && total_ > 0) Draw(Bar(1) + " 100%  " + Amount(total_) + " of " + Amount(total_));
   if (drawing_ && lastWidth_) {
     std::fputs(bSuccess == VARIANT_TRUE ? "\n" : cancelled_ ? "  cancelled\n" : "  failed\n", stderr);

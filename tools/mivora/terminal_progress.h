@@ -1,6 +1,7 @@
 // The download callback of the command line: a progress line on the terminal
 // (only when standard error is one) with bytes, rate and remaining time, and
-// Ctrl-C as the way to cancel.
+// Ctrl-C as the way to cancel: it stops the transfer at its next progress
+// report and ends the network waits of the process at once.
 #pragma once
 
 #include <string>
@@ -16,6 +17,8 @@ class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadC
   // Installs the Ctrl-C handler for the object's lifetime.
   TerminalProgress();
   ~TerminalProgress();
+  // Whether Ctrl-C came while the object lived.
+  bool Interrupted() const;
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 

@@ -28,21 +28,27 @@ int Run(const std::vector<std::string>& words) {
   zyvo::ComPtr<INuboSignOn> signOn;
   const HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
+  bool anyAddress = false;
   for (const Kind& k : kKinds) {
     if (only && only != &k) continue;
     zyvo::Bstr uri;
     signOn->GetURI(k.kind, uri.InOut());
+    anyAddress = anyAddress || !uri.Empty();
     std::cout << (only ? "" : std::string(k.name) + std::string(8 - std::string(k.name).size(), ' ')) << uri.Utf8()
               << "\n";
   }
-  return kExitOk;
+  if (anyAddress) return kExitOk;
+  std::cerr << "mivora: " << (only ? std::string("no ") + only->name + " address" : std::string("no address"))
+            << " in the service address list (it could not be read, or lacks the element)\n";
+  return kExitFailed;
 }
 
 }  // namespace
 
 const Command kUriCommand = {"uri",
                              "usage: mivora uri [base|secure|update|ping|speed|basemap]\n"
-                             "  The service addresses from the service address list.\n",
+                             "  The service addresses from the service address list. Exits with 1\n"
+                             "  when the address asked for (or every address) is empty.\n",
                              "show the service addresses", Run};
 
 }  // namespace mivora

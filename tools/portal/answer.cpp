@@ -41,7 +41,7 @@ void MakeAnswer(AnswerParts& parts, Listener listener, const ResponseFaults& fau
     return;
   }
   const bool readsFile = req.method == "GET" || req.method == "HEAD";
-  if (readsFile && ServeStaticFile(parts.site, req.path, res)) return;
+  if (readsFile && ServeStaticFile(parts.site, req, res)) return;
   AnswerText(res, 404, "nothing at " + req.path + "\n");
 }
 
@@ -53,6 +53,12 @@ void Answer(AnswerParts& parts, Listener listener, const httplib::Request& req, 
   parts.log.Add(std::move(record));
   if (!asked.error.empty()) {
     AnswerText(res, 400, asked.error + "\n");
+    return;
+  }
+  // A NUL would end the path early where it becomes a file name
+  // ("/small.txt%00.bin" would serve small.txt).
+  if (req.path.find('\0') != std::string::npos) {
+    AnswerText(res, 400, "a path may not hold a NUL\n");
     return;
   }
   const ResponseFaults faults =

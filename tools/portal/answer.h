@@ -1,5 +1,6 @@
 // How the emulator answers one request, on either listener:
-//   1. record the request;
+//   1. record the request; refuse (400) bad fault_ parameters and a path that
+//      holds a NUL;
 //   2. find its faults: its own fault_ parameters, else the server-side rule;
 //   3. wait out a first-byte delay;
 //   4. a forced status, else the latest matching service, else (GET and HEAD)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "portal/answer.h"
+#include "portal/connection_threads.h"
 #include "portal/file_output.h"
 #include "portal/raw_bodies.h"
 #include "portal/service_list.h"
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLoopback = "127.0.0.1";
-constexpr std::size_t kWorkerThreads = 32;  // throttled and delayed answers each hold a worker
 // A client that reads its body in bounded pulls may leave the socket full for
 // a while; the server's writes wait this long before giving up.
 constexpr time_t kSocketTimeoutSeconds = 30;
@@ -101,7 +101,7 @@ bool PortalEmulator::State::MakeRoot(std::string& error) {
     return false;
   }
   return WriteWholeFile(parts.site / kSpeedTestPath, SpeedTestContent(), error) &&
-         MakeTestCertificates(root, certificates, error);
+         WriteWholeFile(parts.site / kPingPath, "pong", error) && MakeTestCertificates(root, certificates, error);
 }
 
 void PortalEmulator::State::Route(httplib::Server& server, Listener listener) {
@@ -121,7 +121,7 @@ void PortalEmulator::State::Route(httplib::Server& server, Listener listener) {
   server.set_tcp_nodelay(true);
   server.set_read_timeout(kSocketTimeoutSeconds);
   server.set_write_timeout(kSocketTimeoutSeconds);
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server.new_task_queue = [] { return new ConnectionThreads(); };
 }
 
 bool PortalEmulator::State::MakeListeners(std::string& error) {

@@ -21,12 +21,13 @@
 //   site/mivorauris.xml    the service address list, pointing at this emulator
 //   site/speedtest/speedtest.bin
 //                          the speed test resource (1 MiB)
+//   site/ping.txt          what the ping address answers ("pong")
 //
 // The service address list names (P and Q are the HTTP and HTTPS ports):
 //   Base          http://127.0.0.1:P/
 //   Secure        https://127.0.0.1:Q/
 //   Update        http://127.0.0.1:P/update/
-//   PingTest      127.0.0.1
+//   PingTest      http://127.0.0.1:P/ping.txt
 //   SpeedTest     http://127.0.0.1:P/speedtest/speedtest.bin
 //   BingAdaptor   http://127.0.0.1:P/imagery
 //   BasemapQuery  http://127.0.0.1:P/basemap/query
@@ -38,7 +39,8 @@
 // (include <httplib.h>; the portal_emulator target carries its build flags).
 //
 // Threads: every member function may be called from any thread. Handlers run
-// on the listeners' worker threads, several at once, so they must be
+// on the listeners' connection threads (one per connection, so that slow
+// clients hold up nobody else), several at once, so they must be
 // thread-safe; an exception thrown by a handler becomes a 500 answer.
 #pragma once
 

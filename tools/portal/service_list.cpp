@@ -9,7 +9,7 @@ ServiceAddresses AddressesFor(int httpPort, int httpsPort) {
       .base = http + "/",
       .secure = https + "/",
       .update = http + "/update/",
-      .pingTest = "127.0.0.1",
+      .pingTest = http + "/" + kPingPath,
       .speedTest = http + "/" + kSpeedTestPath,
       .bingAdaptor = http + "/imagery",
       .basemapQuery = http + "/basemap/query",

@@ -19,6 +19,9 @@ std::string ServiceListXml(const ServiceAddresses& addresses);
 
 // The speed test resource's path below the site folder, as in its address.
 inline constexpr const char* kSpeedTestPath = "speedtest/speedtest.bin";
+// The ping address's resource below the site folder: what the proxy test
+// without an address of its own asks for.
+inline constexpr const char* kPingPath = "ping.txt";
 inline constexpr const char* kServiceListName = "mivorauris.xml";
 
 }  // namespace zyvo::portal

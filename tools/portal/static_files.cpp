@@ -40,6 +40,15 @@ std::optional<fs::path> FileFor(const fs::path& site, const std::string& path) {
   return file;
 }
 
+// A range whose first byte is at or past the end of the file cannot be
+// served (cpp-httplib would answer 206 with a length near 2^64). -1 marks a
+// suffix range ("bytes=-N"), which starts inside any file that is not empty.
+bool StartsPastTheEnd(const httplib::Ranges& ranges, std::size_t size) {
+  return std::any_of(ranges.begin(), ranges.end(), [size](const httplib::Range& range) {
+    return range.first < 0 ? size == 0 : static_cast<std::size_t>(range.first) >= size;
+  });
+}
+
 }  // namespace
 
 std::string ContentTypeFor(const fs::path& file) {
@@ -51,8 +60,8 @@ std::string ContentTypeFor(const fs::path& file) {
   return "application/octet-stream";
 }
 
-bool ServeStaticFile(const fs::path& site, const std::string& path, httplib::Response& res) {
-  const std::optional<fs::path> file = FileFor(site, path);
+bool ServeStaticFile(const fs::path& site, const httplib::Request& req, httplib::Response& res) {
+  const std::optional<fs::path> file = FileFor(site, req.path);
   if (!file) return false;
   const int fd = open(file->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -61,6 +70,12 @@ bool ServeStaticFile(const fs::path& site, const std::string& path, httplib::Res
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
 
   const auto size = static_cast<std::size_t>(info.st_size);
+  if (StartsPastTheEnd(req.ranges, size)) {
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    res.set_content("the range starts past the end of the file\n", "text/plain");
+    return true;
+  }
   auto provide = [opened](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
     const std::size_t want = std::min(length, kPieceSize);
     ssize_t got;

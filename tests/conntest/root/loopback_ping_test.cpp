@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "credentials/sign_in_key.h"
 #include "portal/service_list.h"
 #include "registry/reg_key.h"
 #include "root_fixture.h"
@@ -40,7 +41,7 @@ TEST_F(LoopbackPingTest, AnEmptyHostIsTheServiceListsPingAddress) {
   addresses.pingTest = "http://localhost:41234/ping.txt";
   const std::string list = profile.Path("mivorauris.xml");
   std::ofstream(list) << zyvo::portal::ServiceListXml(addresses);
-  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
       .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(list));
   const PingAnswer a = Ping("");
   EXPECT_EQ(a.hr, S_OK);

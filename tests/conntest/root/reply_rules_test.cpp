@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clock/test_clock.h"
+#include "credentials/sign_in_key.h"
 #include "echo_responder.h"
 #include "registry/reg_key.h"
 #include "root_fixture.h"
@@ -87,7 +88,7 @@ TEST_F(ReplyRulesTest, OnlyAnAnswerToTheRequestCounts) {
 TEST_F(ReplyRulesTest, HostsThatDoNotResolve) {
   if (name.empty()) return;
   // No list file: the service list's slots stay empty.
-  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
       .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(profile.Path("no-such-list.xml")));
   for (const std::string host : {"no-such-host.invalid", "", "   ", "127.0.0.1:port"}) {
     SCOPED_TRACE("\"" + host + "\"");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "credentials/sign_in_key.h"
 #include "portal/portal_emulator.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
@@ -28,7 +29,7 @@ class ProgramFixture : public ::testing::Test {
     profile.Set("ZYVO_UI", "headless");
     const zyvo::testing::ProgramResult registered = Mivora({"register", "--user"});
     ASSERT_EQ(registered.exitCode, 0) << registered.output;
-    zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+    zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
         .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListFile().string()));
   }
 

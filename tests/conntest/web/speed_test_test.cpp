@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "conntest/connection_test.h"
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 
@@ -17,7 +18,7 @@ class SpeedTestTest : public HttpFixture {
  protected:
   void SetUp() override {
     HttpFixture::SetUp();
-    zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+    zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
         .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListFile().string()));
     ASSERT_EQ(CConnectionTest::CreateInstance(nullptr, IID_IConnectionTest,
                                               test.ReleaseAndGetVoidAddressOf()),

@@ -6,11 +6,14 @@
 
 #include <httplib.h>
 
+#include "MivoraFileHelper.h"
 #include "build_paths.h"
 #include "clock/test_clock.h"
-#include "MivoraFileHelper.h"
+#include "credentials/sign_in_key.h"
+#include "foreign_server.h"
 #include "http_fixture.h"
 #include "net/download_to_file.h"
+#include "net/open_url.h"
 #include "registry/reg_key.h"
 #include "ui/message_box.h"
 
@@ -91,6 +94,45 @@ TEST_F(DownloadToFileTest, SizeComesFromTheCallerThenTheServerElseIsUnknown) {
   }
 }
 
+// Counts past 2 GiB: a 3 GiB file (sparse on the emulator's side, with marks
+// past 2 GiB) arrives whole, while the sink gets the size as unknown and
+// counts that never go negative nor past 2,147,483,647.
+TEST_F(DownloadToFileTest, TransferPastTwoGibibytesCountsIn64Bits) {
+  zyvo::clock::TestClock clock;
+  clock.AdvanceOnEachReading(1ms);
+  constexpr std::uint64_t kSize = 3ull << 30;
+  const std::filesystem::path file = portal.SiteFolder() / "huge.bin";
+  const std::vector<std::pair<std::uint64_t, std::string>> marks = {
+      {(2ull << 30) + 1, "past 2G!"}, {kSize - 8, "the end."}};
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const auto& [offset, text] : marks) out.seekp(static_cast<std::streamoff>(offset)).write(text.data(), 8);
+  }
+  std::filesystem::resize_file(file, kSize);
+
+  EXPECT_EQ(Download(portal.HttpUrl() + "/huge.bin"), TransferDone);
+  ASSERT_EQ(std::filesystem::file_size(Target()), kSize);
+  std::ifstream in(Target(), std::ios::binary);
+  for (const auto& [offset, text] : marks) {
+    std::string got(8, '\0');
+    in.seekg(static_cast<std::streamoff>(offset)).read(got.data(), 8);
+    EXPECT_EQ(got, text);
+  }
+  std::filesystem::remove(Target());
+
+  ASSERT_EQ(sink.Order(), "SUF");
+  EXPECT_EQ(sink.calls.front().a, -1) << "a size past 32 bits is unknown to the sink";
+  LONG previous = 0;
+  for (const RecordingSink::Call& c : sink.calls) {
+    if (c.what != 'U') continue;
+    ASSERT_GE(c.a, previous) << "the count never goes back (nor negative)";
+    EXPECT_GE(c.c, 0);
+    previous = c.a;
+  }
+  EXPECT_EQ(previous, 2147483647) << "the last counts, past 2 GiB, are clamped";
+  EXPECT_EQ(sink.calls.back().a, 1) << "Finish(true)";
+}
+
 TEST_F(DownloadToFileTest, NotFoundLeavesAnExistingTargetAloneAndServerErrorsAreWritten) {
   std::ofstream(Target()) << "keep me";
   EXPECT_EQ(Download(portal.HttpUrl() + "/missing.bin"), TransferNotFound);
@@ -115,6 +157,17 @@ TEST_F(DownloadToFileTest, CancelAtTheFirstUpdateLeavesThePartialFile) {
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, 300u * 1023);
   EXPECT_EQ(served["cancel.bin"].substr(0, written), Contents(Target()));
+}
+
+// While a body stalls the ticks go on, so the callback is started and its
+// cancel acts: a byte a second comes, and the first Update cancels.
+TEST_F(DownloadToFileTest, CancelActsWhileTheBodyStalls) {
+  const std::string url = Serve("stall.bin", 4000);
+  sink.cancelAtUpdate = 1;
+  EXPECT_EQ(Download(url + "?fault_rate=1"), TransferCancelled);
+  EXPECT_EQ(sink.Order(), "SUF");
+  EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
+  EXPECT_LT(std::filesystem::file_size(Target()), 100u);
 }
 
 TEST_F(DownloadToFileTest, BodyCutShortIsAFailureWithThePartKept) {
@@ -159,18 +212,22 @@ TEST_F(DownloadToFileTest, HttpsIsVerifiedAgainstTheTrustedAuthorityOnly) {
   EXPECT_EQ(Download(url, 0, nullptr, Target("untrusted.bin")), TransferFailed);
 }
 
-// A refused request goes to the token service for a token (a stand-in that
-// answers as each case says) and is retried with it.
-TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithAToken) {
+// A refused request on a portal host goes to the token service for a token
+// (a stand-in that answers as each case says) and is retried with it. A host
+// that the service list does not name gets no token, and nothing is forgotten.
+TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithATokenOnPortalHostsOnly) {
   portal.AddService("GET", "/private/.*", [](const httplib::Request& req, httplib::Response& res) {
     const bool good = req.has_param("token") && req.get_param_value("token") == "good";
     res.status = good ? 200 : 403;
     res.set_content(good ? "secret" : "refused", "text/plain");
   });
+  const zyvo::testing::ForeignServer foreign;
+  ASSERT_TRUE(foreign.ok());
   const std::string base = portal.HttpUrl() + "/private/item";
   const std::string calls = profile.Path("tmp/token-calls");
   profile.Set("TEST_TOKEN_CALLS_FILE", calls);
-  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn");
+  zyvo::RegKey signIn = zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey);
+  signIn.WriteString(u"HomeServerURIFile", Utf8ToUtf16(portal.ServiceListFile().string()));
 
   // Without a registered token service no token can be had at all.
   EXPECT_EQ(Download(base), TransferFailed);
@@ -185,13 +242,15 @@ TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithAToken) {
     int tokenRequests;
     std::u16string boxCaption;  // empty: no box
     std::string tokenQuery;     // the accepted request's query
+    bool forgets;               // the remembered token and automatic sign-in
   };
   const Case cases[] = {
-      {"token:good", base, TransferDone, 1, u"", "token=good"},
-      {"token:good", base + "?f=json", TransferDone, 1, u"", "f=json&token=good"},
-      {"cancel", base, TransferCancelled, 1, u"", ""},
-      {"fail", base, TransferAccessDenied, 1, u"Authorization Failure", ""},
-      {"token:bad", base, TransferInvalidToken, 2, u"Invalid Token", ""},
+      {"token:good", base, TransferDone, 1, u"", "token=good", false},
+      {"token:good", base + "?f=json", TransferDone, 1, u"", "f=json&token=good", false},
+      {"cancel", base, TransferCancelled, 1, u"", "", false},
+      {"fail", base, TransferAccessDenied, 1, u"Authorization Failure", "", true},
+      {"token:bad", base, TransferInvalidToken, 2, u"Invalid Token", "", true},
+      {"token:good", foreign.Url("/private/item"), TransferAccessDenied, 0, u"Authorization Failure", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer + " " + c.url);
@@ -214,9 +273,8 @@ TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithAToken) {
         EXPECT_EQ(boxes.back().text, u"Access has been denied by the web server.\r\n\r\nURL : " + Utf8ToUtf16(c.url));
       }
     }
-    const bool forgotten = c.result == TransferAccessDenied || c.result == TransferInvalidToken;
-    EXPECT_EQ(!signIn.ReadBinary(u"Cache"), forgotten);
-    EXPECT_EQ(signIn.ReadDword(u"AutoSign"), forgotten ? 0u : 1u);
+    EXPECT_EQ(!signIn.ReadBinary(u"Cache"), c.forgets);
+    EXPECT_EQ(signIn.ReadDword(u"AutoSign"), c.forgets ? 0u : 1u);
     if (c.result == TransferDone) {
       EXPECT_EQ(Contents(Target()), "secret");
       const auto requests = portal.Requests();
@@ -225,6 +283,7 @@ TEST_F(DownloadToFileTest, RefusedRequestIsRetriedWithAToken) {
       EXPECT_EQ(requests[1].Header("Referer"), "test-referer");
     }
   }
+  EXPECT_EQ(foreign.Targets(), std::vector<std::string>{"/private/item"}) << "asked once, never with a token";
 }
 
 TEST_F(DownloadToFileTest, ErrorBoxOnlyWhenTheSwitchIsOne) {

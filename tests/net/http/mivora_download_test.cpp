@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "credentials/sign_in_key.h"
 #include "http_fixture.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
@@ -71,8 +72,29 @@ TEST_F(MivoraDownloadTest, ProgressLineEndsAsTheTransferEndedAndThePartStays) {
   }
 }
 
+// Ctrl-C ends a download within a second, with exit 3, also while the
+// network is silent: before the server answers, and while the body stalls
+// after the progress reports began.
+TEST_F(MivoraDownloadTest, InterruptEndsASilentDownloadWithinASecond) {
+  const std::string url = Serve("silent.bin", 1 << 20);
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::chrono::milliseconds interruptAfter;
+  };
+  const Case cases[] = {
+      {"server never answers", "?fault_delay_ms=60000", std::chrono::milliseconds(1000)},
+      {"body stalls", "?fault_rate=1", std::chrono::milliseconds(2500)},
+  };
+  for (const Case& c : cases) {
+    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.screen;
+    EXPECT_LT(run.sinceInterrupt, std::chrono::seconds(1)) << c.what;
+  }
+}
+
 TEST_F(MivoraDownloadTest, UriShowsTheListsAddresses) {
-  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, mivora::credentials::kSignInKey)
       .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(portal.ServiceListUrl()));
   const auto all = RunProgram(BuildProgram("mivora"), {"uri"});
   EXPECT_EQ(all.exitCode, 0);

@@ -177,17 +177,23 @@ TEST_F(SquidFixture, ProxyRefusingEveryCredentialFails) {
 }
 
 // A proxy that drops the connection once credentials come: each attempt ends
-// without a status, nothing is remembered, the download fails.
+// without a status, which is a failure of the proxy step: nothing is
+// remembered, the download fails, and the proxy test says that proxy
+// authentication failed.
 TEST_F(SquidFixture, ProxyDroppingTheConnectionAfterItsChallengeFails) {
   const DroppingProxy proxy;
   UseProxy(proxy.Url());
   for (const std::string scheme : {"http", "https"}) {
     SCOPED_TRACE(scheme);
     Remember(kProxyUser, kProxyPassword);
-    const zyvo::ui::ScriptedSession user(TypedCredentials(kProxyUser, kProxyPassword));
+    const std::string typed = TypedCredentials(kProxyUser, kProxyPassword);
+    const zyvo::ui::ScriptedSession user(typed + typed);
     const int droppedBefore = proxy.dropped();
     EXPECT_EQ(Download(FileUrl(scheme)), E_FAIL);
     EXPECT_GE(proxy.dropped() - droppedBefore, 1);
+    CheckNothingRemembered();
+    EXPECT_EQ(Probe(FileUrl(scheme)), 3);
+    EXPECT_EQ(ProxyDialogsIn(user.record()), scheme == "http" ? 2 : 1) << "the probe asks again";
     CheckNothingRemembered();
   }
   EXPECT_TRUE(origin.Requests().empty());

@@ -1,7 +1,7 @@
 // A profile with the build registered (the credential protector is made as
 // hosts make it), the portal emulator as the origin server with one file and
-// a ping address of its own, and helpers to pick the proxy, script the proxy
-// credentials dialog and look at "ProxyCache".
+// its service list (which names its ping address), and helpers to pick the
+// proxy, script the proxy credentials dialog and look at "ProxyCache".
 //
 // Downloads and proxy tests run in the registered library, as hosts run them,
 // with its dialog resources; its dialog is shown at most once per process, so
@@ -19,7 +19,6 @@
 #include "MivoraFileHelper.h"
 #include "net/proxy_cache.h"
 #include "portal/portal_emulator.h"
-#include "portal/service_list.h"
 #include "resource_ids.h"
 #include "ui/message_box.h"
 #include "ui/scripted_session.h"
@@ -38,12 +37,7 @@ class ProxyFixture : public signin::testing::SignInFixture {
     std::filesystem::create_directories(origin.SiteFolder() / "data");
     for (int i = 0; i < 50000; ++i) fileBody += static_cast<char>('a' + i * 7 % 26);
     std::ofstream(origin.SiteFolder() / "data" / "file.bin", std::ios::binary) << fileBody;
-    std::ofstream(origin.SiteFolder() / "ping.txt") << "pong";
-    zyvo::portal::ServiceAddresses addresses = zyvo::portal::AddressesFor(origin.HttpPort(), origin.HttpsPort());
-    addresses.pingTest = origin.HttpUrl() + "/ping.txt";
-    const std::filesystem::path list = std::filesystem::path(profile.root()) / "mivorauris.xml";
-    std::ofstream(list) << zyvo::portal::ServiceListXml(addresses);
-    Key().WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(list.string()));
+    Key().WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(origin.ServiceListFile().string()));
     profile.Set("SSL_CERT_FILE", origin.CaFile().string());
     profile.Set("no_proxy", "");
     profile.Set("NO_PROXY", "");

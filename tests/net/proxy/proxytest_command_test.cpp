@@ -117,6 +117,9 @@ TEST_F(ProxyTestFixture, MivoraProxyTestResults) {
   zyvo::testing::ProgramResult run = Mivora({"proxytest", FileUrl("http")}, "");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "1 reached\n");
+  run = Mivora({"proxytest"}, "");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "1 reached\n") << "the emulator's ping address";
   run = Mivora({"proxytest", "http://127.0.0.1:1/"}, "");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "0 not reached\n");
