@@ -98,6 +98,9 @@ TEST(PortalProgramRun, BadUsageAndBusyPorts) {
       {{"--http-port"}, 2, "needs a value"},
       {{"--colour"}, 2, "unknown option"},
       {{"extra"}, 2, "too many"},
+      {{"--imagery-token", "a", "--imagery-token-file", "/etc/hostname"}, 2, "exclude each other"},
+      {{"--imagery-token-file", "/nonexistent/token"}, 2, "--imagery-token-file cannot be read"},
+      {{"--imagery-token="}, 2, "the imagery token is empty"},
       {{"--http-port", std::to_string(busy.HttpPort())}, 1, "cannot listen"},
   };
   for (const Case& c : cases) {

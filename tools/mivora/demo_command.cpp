@@ -12,6 +12,8 @@
 #include "common/cli.h"
 #include "credentials/sign_in_key.h"
 #include "folders/throwaway_profile.h"
+#include "imagery_token_setting.h"
+#include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
 #include "register_libraries.h"
@@ -62,6 +64,15 @@ std::size_t RequestsFor(const zyvo::portal::PortalEmulator& portal, const std::s
   return count;
 }
 
+// An imagery token of this run's own, so that the metadata step shows the
+// token the administrator's command stored, not the emulator's default.
+std::string NewImageryToken() {
+  std::random_device random;
+  std::string token = "demo-";
+  for (int i = 0; i < 16; ++i) token += "0123456789abcdef"[random() % 16];
+  return token;
+}
+
 bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
   return std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
@@ -107,6 +118,8 @@ int RunDemo(const std::vector<std::string>& words) {
   options.root = profile.Path("portal");
   zyvo::portal::PortalEmulator portal(options);
   zyvo::portal::AddTokenService(portal);
+  const std::string imageryToken = NewImageryToken();
+  zyvo::portal::AddImageryService(portal, imageryToken);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora: the portal emulator did not start: " << error << "\n";
@@ -124,6 +137,14 @@ int RunDemo(const std::vector<std::string>& words) {
   Step("Signing in to the portal as the emulator's demo account");
   if (const int code = SignInAsDemo(); code != kExitOk) return code;
   if (const int code = kTokenCommand.run({}); code != kExitOk) return code;
+
+  Step("Setting the machine's imagery token, as \"mivora imagery set-token\" does");
+  hr = StoreImageryTokenSetting(imageryToken);
+  if (FAILED(hr)) return ReportFailure("storing the imagery token", hr);
+  std::cout << "stored protected in the profile's machine hive\n";
+
+  Step("The imagery metadata of the Road style, with the stored token");
+  if (const int code = kImageryCommand.run({"Road"}); code != kExitOk) return code;
 
   Step("Downloading a file over HTTPS through the Downloader class");
   const std::filesystem::path source = ServeSample(portal, 8u << 20);
@@ -153,6 +174,20 @@ int RunDemo(const std::vector<std::string>& words) {
   if (const int code = kPackageCommand.run({"unpack", packageInfo, "--target", "corvel"}); code != kExitOk) return code;
   std::cout << "the package was downloaded " << RequestsFor(portal, "/packages/roads.lpk")
             << " time(s); its package info was read " << RequestsFor(portal, "/packages/roads.pkinfo") << " times\n";
+
+  Step("Pinging the service list's ping address through the ConnectionTest class");
+  if (!zyvo::sockets::IcmpSocket::Open()) {
+    std::cout << "skipped: this system allows no ICMP socket (raw sockets need CAP_NET_RAW, ICMP datagram\n"
+                 "sockets a group within net.ipv4.ping_group_range)\n";
+  } else if (const int code = kPingCommand.run({}); code != kExitOk) {
+    return code;
+  }
+
+  Step("Measuring the download speed with the service list's speed test resource");
+  if (const int code = kSpeedTestCommand.run({}); code != kExitOk) return code;
+
+  Step("Testing that the emulator's address can be reached");
+  if (const int code = kUrlTestCommand.run({portal.HttpUrl() + "/"}); code != kExitOk) return code;
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);

@@ -1,12 +1,16 @@
 // mivora imagery: the metadata of a map style from the outside imagery
-// service, through the token service's internal imagery interface.
+// service, through the token service's internal imagery interface; and
+// mivora imagery set-token, the administrator's setting of the token.
 #include <iostream>
 #include <string>
 
 #include "MivoraFileHelperAdmin.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "folders/known_folders.h"
+#include "imagery_token_setting.h"
 #include "local_time.h"
+#include "secret_input.h"
 #include "zyvo/com_ptr.h"
 #include "zyvo/component.h"
 #include "zyvo/platform_components.h"
@@ -14,7 +18,33 @@
 namespace mivora {
 namespace {
 
+constexpr char kSetToken[] = "set-token";
+
+void SayWriteAccessIsNeeded() {
+  std::cerr << "mivora: setting the imagery token needs write access to the machine root "
+            << zyvo::folders::MachineRoot() << " (run it as an administrator)\n";
+}
+
+// The token from standard input into the machine's setting. Only one who may
+// write the machine root may set it; anyone else is told so before typing it.
+int RunSetToken(const std::vector<std::string>& words) {
+  const Args args(words, {}, {});
+  args.ExpectPositional(1, 1);
+  if (!MachineRootWritable()) {
+    SayWriteAccessIsNeeded();
+    return kExitFailed;
+  }
+  const std::string token = ReadSecretLine("Imagery token: ");
+  if (token.empty()) throw UsageError("no imagery token on standard input");
+  const HRESULT hr = StoreImageryTokenSetting(token);
+  if (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) SayWriteAccessIsNeeded();
+  if (FAILED(hr)) return ReportFailure("storing the imagery token", hr);
+  std::cout << "the imagery token is set for the machine\n";
+  return kExitOk;
+}
+
 int RunImagery(const std::vector<std::string>& words) {
+  if (!words.empty() && words[0] == kSetToken) return RunSetToken(words);
   const Args args(words, {}, {"show"});
   args.ExpectPositional(1, 1);
   const std::string& style = args.Positional(0, "STYLE");
@@ -41,9 +71,12 @@ int RunImagery(const std::vector<std::string>& words) {
 const Command kImageryCommand = {
     "imagery",
     "usage: mivora imagery STYLE [--show]\n"
+    "       mivora imagery set-token\n"
     "  The imagery service's metadata for a map style (Road, Aerial, AerialWithLabels, or\n"
     "  another the service knows): the token's expiry in local time, the referer and the\n"
-    "  image address template. --show also prints the imagery token.\n",
+    "  image address template. --show also prints the imagery token.\n"
+    "  set-token (an administrator's command) reads the imagery token from standard input (without\n"
+    "  echo) and stores it protected in the machine hive, for every user of the machine.\n",
     "show the imagery metadata of a map style", RunImagery};
 
 }  // namespace mivora

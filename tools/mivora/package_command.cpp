@@ -6,7 +6,7 @@
 #include "MivoraFileHelperAdmin.h"
 #include "commands.h"
 #include "common/cli.h"
-#include "password_input.h"
+#include "secret_input.h"
 #include "terminal_progress.h"
 #include "zyvo/com_ptr.h"
 
@@ -155,7 +155,7 @@ int RunFetch(const Args& args) {
   zyvo::ComPtr<IPackageHelperAdmin> admin;
   if (FAILED(hr = helper.As(&admin))) return ReportFailure("asking for IPackageHelperAdmin", hr);
 
-  const zyvo::Bstr password(ReadPassword());
+  const zyvo::Bstr password(ReadSecretLine("Password: "));
   zyvo::Bstr name, id, type;
   hr = admin->DownloadAndUnpack(zyvo::Bstr(args.Positional(1, "URL")).Get(), zyvo::Bstr(args.Positional(2, "FOLDER")).Get(),
                                 zyvo::Bstr(*user).Get(), password.Get(), name.Out(), id.Out(), type.Out());

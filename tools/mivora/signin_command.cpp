@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "common/cli.h"
 #include "local_time.h"
-#include "password_input.h"
+#include "secret_input.h"
 
 namespace mivora {
 namespace {
@@ -86,7 +86,7 @@ int RunSignIn(const std::vector<std::string>& words) {
     if (hr == S_OK) ReportWhatWasNotKept(std::nullopt);
     return exitCode;
   }
-  const zyvo::Bstr password(ReadPassword());
+  const zyvo::Bstr password(ReadSecretLine("Password: "));
   hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(),
                                        token.InOut(), referer.InOut(), &expiration, message.InOut());
   if (SUCCEEDED(hr) && args.Flag("remember")) {

@@ -22,8 +22,7 @@
 
 namespace zyvo::portal {
 
-// The imagery token the emulator accepts when none is given (mivora-portal,
-// the demo).
+// The imagery token mivora-portal accepts when it is given none.
 inline constexpr char kDemoImageryToken[] = "demo-imagery-token";
 
 // Adds both adaptor services to portal, accepting imageryToken.

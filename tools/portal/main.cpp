@@ -3,10 +3,13 @@
 //
 //   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
 //                 [--request-log F] [--account NAME:PASSWORD]...
+//                 [--imagery-token T | --imagery-token-file FILE]
 //
 // The token service knows the accounts given (repeat --account for more);
 // without any, the demo account "demo" with the password "demo-password".
-// The imagery adaptor accepts the imagery token "demo-imagery-token".
+// The imagery adaptor accepts the imagery token given, or the first line of
+// FILE; without either, "demo-imagery-token". A token on the command line is
+// visible to every user of the machine in the process list; the file is not.
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
 // (whole, at once), the lines
@@ -20,6 +23,7 @@
 // exit. Exit 1: it could not start; exit 2: bad usage.
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,7 +39,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n"
-    "                     [--request-log F] [--account NAME:PASSWORD]...\n";
+    "                     [--request-log F] [--account NAME:PASSWORD]...\n"
+    "                     [--imagery-token T | --imagery-token-file FILE]\n";
 
 int PortOption(const mivora::Args& args, const std::string& name) {
   const std::optional<std::string> text = args.Option(name);
@@ -77,6 +82,22 @@ std::vector<zyvo::portal::PortalAccount> TakeAccounts(std::vector<std::string>& 
   return accounts;
 }
 
+// The imagery token the adaptor accepts: --imagery-token, the first line of
+// --imagery-token-file, or the demo token.
+std::string ImageryTokenOption(const mivora::Args& args) {
+  const std::optional<std::string> given = args.Option("imagery-token");
+  const std::optional<std::string> file = args.Option("imagery-token-file");
+  if (given && file) throw mivora::UsageError("--imagery-token and --imagery-token-file exclude each other");
+  std::string token = given.value_or(zyvo::portal::kDemoImageryToken);
+  if (file) {
+    std::ifstream in(*file);
+    if (!in || !std::getline(in, token)) throw mivora::UsageError("--imagery-token-file cannot be read: " + *file);
+    if (!token.empty() && token.back() == '\r') token.pop_back();
+  }
+  if (token.empty()) throw mivora::UsageError("the imagery token is empty");
+  return token;
+}
+
 std::string ReadyLines(const zyvo::portal::PortalEmulator& portal) {
   return "http=" + portal.HttpUrl() + "\nhttps=" + portal.HttpsUrl() + "\nca=" + portal.CaFile().string() +
          "\nurilist=" + portal.ServiceListFile().string() + "\n";
@@ -88,16 +109,21 @@ int main(int argc, char** argv) {
   zyvo::portal::PortalOptions options;
   std::optional<std::string> readyFile;
   std::vector<zyvo::portal::PortalAccount> accounts;
+  std::string imageryToken;
   try {
     std::vector<std::string> words(argv + 1, argv + argc);
     accounts = TakeAccounts(words);
-    const mivora::Args args(words, {"root", "http-port", "https-port", "ready-file", "request-log"}, {});
+    const mivora::Args args(words,
+                            {"root", "http-port", "https-port", "ready-file", "request-log", "imagery-token",
+                             "imagery-token-file"},
+                            {});
     args.ExpectPositional(0, 0);
     options.root = args.Option("root").value_or("");
     options.httpPort = PortOption(args, "http-port");
     options.httpsPort = PortOption(args, "https-port");
     readyFile = args.Option("ready-file");
     options.requestLogFile = args.Option("request-log").value_or("");
+    imageryToken = ImageryTokenOption(args);
   } catch (const mivora::UsageError& e) {
     std::cerr << "mivora-portal: " << e.what() << "\n" << kUsage;
     return mivora::kExitUsage;
@@ -113,7 +139,7 @@ int main(int argc, char** argv) {
 
   zyvo::portal::PortalEmulator portal(options);
   zyvo::portal::AddTokenService(portal, accounts);
-  zyvo::portal::AddImageryService(portal);
+  zyvo::portal::AddImageryService(portal, imageryToken);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora-portal: " << error << "\n";

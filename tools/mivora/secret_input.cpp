@@ -1,4 +1,4 @@
-#include "password_input.h"
+#include "secret_input.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -7,23 +7,23 @@
 
 namespace mivora {
 
-std::string ReadPassword() {
+std::string ReadSecretLine(const char* prompt) {
   termios saved{};
   const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
-    std::cerr << "Password: " << std::flush;
+    std::cerr << prompt << std::flush;
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
-  std::string password;
-  std::getline(std::cin, password);
+  std::string line;
+  std::getline(std::cin, line);
   if (terminal) {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::cerr << "\n";
   }
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  return password;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 }  // namespace mivora
