@@ -168,12 +168,14 @@ int RunDemo(const std::vector<std::string>& words) {
   Step("Unpacking the package it names for Corvel 10.0, an installed product");
   if (const int code = kProductsCommand.run({"add", "1", "10.0", profile.Path("programs/corvel")}); code != kExitOk)
     return code;
+  const std::size_t infoReadsBefore = RequestsFor(portal, "/packages/roads.pkinfo");
   if (const int code = kPackageCommand.run({"unpack", packageInfo, "--target", "corvel"}); code != kExitOk) return code;
 
   Step("Opening it again: the package cache knows its folder");
   if (const int code = kPackageCommand.run({"unpack", packageInfo, "--target", "corvel"}); code != kExitOk) return code;
-  std::cout << "the package was downloaded " << RequestsFor(portal, "/packages/roads.lpk")
-            << " time(s); its package info was read " << RequestsFor(portal, "/packages/roads.pkinfo") << " times\n";
+  std::cout << "requests for the package: " << RequestsFor(portal, "/packages/roads.lpk")
+            << "; for its package info during the two unpackings: "
+            << RequestsFor(portal, "/packages/roads.pkinfo") - infoReadsBefore << "\n";
 
   Step("Pinging the service list's ping address through the ConnectionTest class");
   if (!zyvo::sockets::IcmpSocket::Open()) {
