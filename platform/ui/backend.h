@@ -20,10 +20,14 @@
 // beeps and cursors: the calling thread).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/internal_api.h"
 #include "ui/dialog_window.h"
+#include "ui/folder_browser.h"
+#include "ui/menu.h"
 #include "zyvo/types.h"
 
 namespace zyvo::ui {
@@ -35,6 +39,8 @@ enum class WindowAspect {
   Topmost,
   Position,    // centred() asked for; the back end places the window
   Foreground,  // foreground() asked for
+  Icons,       // icons() taken away
+  Resizing,    // resizing() set up
 };
 
 enum class ControlAspect {
@@ -45,6 +51,8 @@ enum class ControlAspect {
   Progress,   // range, step or position
   Animation,  // opened, playing or stopped
   Link,       // made into a hyperlink
+  List,       // a list view's items, their states, its styles or column
+  RichText,   // a rich edit's content, links, selection or event mask
 };
 
 struct MessageBoxRequest {
@@ -80,7 +88,21 @@ class ZYVO_INTERNAL Backend {
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
   virtual void Beep(UINT type) = 0;
   virtual void SetWaitCursor(bool shown) = 0;
+
+  // The width in pixels of text in the font of control id of window.
+  virtual int TextWidth(const DialogWindow& window, int id, std::u16string_view text) = 0;
+  // Shows a pop-up menu and returns the chosen command, 0 when dismissed.
+  virtual UINT ShowPopupMenu(const MenuRequest& request) = 0;
+  // Shows the folder browser; the chosen path, or nothing when cancelled.
+  virtual std::optional<std::u16string> BrowseForFolder(const FolderBrowseRequest& request) = 0;
+  virtual void SetClipboardText(std::u16string_view text) = 0;
+  virtual std::optional<std::u16string> ClipboardText() = 0;
 };
+
+// How a back end without fonts measures: each character as wide as two
+// thirds of the template's point size in pixels (5 for 8 points, the
+// usual dialog font).
+ZYVO_INTERNAL int EstimatedTextWidth(const DialogWindow& window, std::u16string_view text);
 
 // The back end of the process, chosen at first use (see above).
 ZYVO_INTERNAL Backend& CurrentBackend();
@@ -95,7 +117,7 @@ ZYVO_INTERNAL Backend* ReplaceBackend(Backend* backend);
 // and returns a back end that lives as long as the process, or null when it
 // cannot work (different interface version, no display). The module is never
 // unloaded.
-inline constexpr int kBackendInterfaceVersion = 1;
+inline constexpr int kBackendInterfaceVersion = 2;
 inline constexpr const char* kQtModuleFile = "libzyvoui_qt.so";
 inline constexpr const char* kQtModuleEntry = "ZyvoUiCreateBackend";
 using CreateBackendFunction = Backend* (*)(int interfaceVersion);

@@ -81,10 +81,17 @@ ControlState InitialState(const resources::DialogControl& control) {
   state.source = &control;
   state.kind = KindOf(control);
   state.text = control.text ? control.text : u"";
+  state.rect = DialogRect{control.x, control.y, control.width, control.height};
+  if (state.kind == ControlKind::RichEdit) {
+    state.rich.SetText(RichText{OwnTextOf(state.text), {}});
+    state.RichTextChanged();
+  }
   state.enabled = (control.style & WS_DISABLED) == 0;
   state.visible = (control.style & WS_VISIBLE) != 0;
   return state;
 }
+
+void ControlState::RichTextChanged() { text = WindowTextOf(rich.content.text); }
 
 bool ControlState::isPassword() const { return kind == ControlKind::Edit && (style() & ES_PASSWORD) != 0; }
 

@@ -8,6 +8,9 @@
 
 #include "resources/resource_tables.h"
 #include "runtime/internal_api.h"
+#include "ui/dialog_resizing.h"
+#include "ui/list_view.h"
+#include "ui/rich_edit.h"
 #include "zyvo/types.h"
 
 namespace zyvo::ui {
@@ -25,8 +28,8 @@ enum class ControlKind {
   GroupBox,
   ProgressBar,
   Animation,
-  ListView,
-  RichEdit,
+  ListView,       // items with check boxes and selection (ui/list_view.h)
+  RichEdit,       // read-only formatted text with links (ui/rich_edit.h)
   Other,          // any other class: kept and shown as the back end can
 };
 
@@ -72,13 +75,16 @@ struct AnimationState {
 struct ZYVO_INTERNAL ControlState {
   const resources::DialogControl* source = nullptr;  // the template's control; lives as long as the template
   ControlKind kind = ControlKind::Other;
-  std::u16string text;
+  std::u16string text;  // a rich edit's as a window hands it out (ui/rich_text.h)
+  DialogRect rect;      // where it stands now: the template's, moved by the resize rules
   bool enabled = true;
   bool visible = true;
   int check = BST_UNCHECKED;
   ProgressState progress;
   AnimationState animation;
   std::optional<LinkOptions> link;
+  ListViewState list;
+  RichEditState rich;
 
   int id() const { return source->id; }
   std::uint32_t style() const { return source->style; }
@@ -86,6 +92,8 @@ struct ZYVO_INTERNAL ControlState {
   bool isAutoCheckBox() const;
   // Whether a click does anything: buttons, check boxes, links and notifying statics.
   bool isClickable() const;
+  // A rich edit's text follows its content.
+  void RichTextChanged();
 };
 
 ZYVO_INTERNAL ControlState InitialState(const resources::DialogControl& control);

@@ -127,6 +127,19 @@ void Dialog::UpdateWindow() {
   if (window_) CurrentBackend().Repaint(*window_, 0);
 }
 
+void Dialog::RemoveWindowIcons() {
+  if (!window_ || !window_->icons_) return;
+  window_->icons_ = false;
+  Changed(WindowAspect::Icons);
+}
+
+bool Dialog::SetUpResizing(ResizeSetup setup) {
+  if (!window_ || !window_->resizable()) return false;
+  window_->resizing_ = std::move(setup);
+  Changed(WindowAspect::Resizing);
+  return true;
+}
+
 void Dialog::OnSysCommand(UINT command) {
   if (command == SC_CLOSE) OnClose();
 }

@@ -9,6 +9,11 @@ namespace zyvo::ui {
 
 ControlState* Dialog::Control(int id) const { return window_ ? window_->mutableControl(id) : nullptr; }
 
+ControlState* Dialog::Control(int id, ControlKind kind) const {
+  ControlState* state = Control(id);
+  return state && state->kind == kind ? state : nullptr;
+}
+
 void Dialog::Changed(int id, ControlAspect what) {
   if (window_) CurrentBackend().ControlChanged(*window_, id, what);
 }
@@ -16,7 +21,14 @@ void Dialog::Changed(int id, ControlAspect what) {
 bool Dialog::SetItemText(int id, std::u16string_view text) {
   ControlState* state = Control(id);
   if (!state) return false;
-  if (state->text != text) {
+  if (state->kind == ControlKind::RichEdit) {
+    RichText plain{OwnTextOf(text), {}};
+    if (plain.text != state->rich.content.text || !state->rich.content.bold.empty()) {
+      state->rich.SetText(std::move(plain));
+      state->RichTextChanged();
+      Changed(id, ControlAspect::RichText);
+    }
+  } else if (state->text != text) {
     state->text = text;
     Changed(id, ControlAspect::Text);
   }

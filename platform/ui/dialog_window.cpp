@@ -1,5 +1,7 @@
 #include "ui/dialog_window.h"
 
+#include <algorithm>
+
 #include "shell/shell_open.h"
 #include "runtime/utf.h"
 #include "ui/backend.h"
@@ -18,6 +20,12 @@ const char* InputResultName(InputResult result) {
     case InputResult::NotEditable: return "not an edit";
     case InputResult::NotClickable: return "not clickable";
     case InputResult::NoCloseBox: return "no close box";
+    case InputResult::NotAList: return "not a list view";
+    case InputResult::NoSuchItem: return "no such item";
+    case InputResult::NoCheckBoxes: return "no check boxes";
+    case InputResult::NotARichEdit: return "not a rich edit";
+    case InputResult::NoSuchLink: return "no such link";
+    case InputResult::NotResizable: return "not resizable";
     case InputResult::WindowDisabled: return "window disabled";
     case InputResult::WindowGone: return "window gone";
   }
@@ -35,7 +43,8 @@ DialogWindow::DialogWindow(Dialog& handler, const resources::DialogTemplate& sou
       caption_(source.caption ? source.caption : u""),
       topmost_((source.exStyle & WS_EX_TOPMOST) != 0),
       centred_((source.style & DS_CENTER) != 0),
-      foreground_((source.style & DS_SETFOREGROUND) != 0) {
+      foreground_((source.style & DS_SETFOREGROUND) != 0),
+      size_(initialSize()) {
   controls_.reserve(source.controlCount);
   for (std::uint32_t i = 0; i < source.controlCount; ++i) controls_.push_back(InitialState(source.controls[i]));
   RegisterWindow(*this);
@@ -45,6 +54,12 @@ DialogWindow::~DialogWindow() { UnregisterWindow(*this); }
 
 bool DialogWindow::hasCloseBox() const {
   return (source_.style & WS_SYSMENU) != 0 && (source_.style & WS_CAPTION) == WS_CAPTION;
+}
+
+bool DialogWindow::resizable() const { return (source_.style & WS_THICKFRAME) != 0; }
+
+DialogSize DialogWindow::minimumSize() const {
+  return resizing_ && resizing_->minimumIsInitial ? initialSize() : DialogSize{};
 }
 
 const ControlState* DialogWindow::control(int id) const {
@@ -128,6 +143,23 @@ InputResult DialogWindow::PressCloseBox() {
   if (!enabled_) return InputResult::WindowDisabled;
   if (!hasCloseBox()) return InputResult::NoCloseBox;
   handler_->OnSysCommand(SC_CLOSE);
+  return InputResult::Delivered;
+}
+
+InputResult DialogWindow::Resize(DialogSize size) {
+  if (destroyed_ || ended_ || !handler_) return InputResult::WindowGone;
+  if (!enabled_) return InputResult::WindowDisabled;
+  if (!resizable()) return InputResult::NotResizable;
+  const DialogSize minimum = minimumSize();
+  size_ = DialogSize{std::max(size.width, minimum.width), std::max(size.height, minimum.height)};
+  if (!resizing_) return InputResult::Delivered;
+  const DialogSize initial = initialSize();
+  for (const ResizeRule& rule : resizing_->rules)
+    if (ControlState* state = mutableControl(rule.controlId)) {
+      const resources::DialogControl& made = *state->source;
+      state->rect = Anchored(DialogRect{made.x, made.y, made.width, made.height}, rule.anchors,
+                             size_.width - initial.width, size_.height - initial.height);
+    }
   return InputResult::Delivered;
 }
 

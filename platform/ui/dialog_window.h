@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,12 +17,14 @@
 #include "resources/resource_tables.h"
 #include "runtime/internal_api.h"
 #include "ui/control_state.h"
+#include "ui/dialog_resizing.h"
 #include "zyvo/types.h"
 
 namespace zyvo::ui {
 
 class Dialog;
 class ModalOwner;
+struct Notification;
 
 // What a back end hangs on a window (its widgets); destroyed with the window,
 // after the back end's WindowDestroyed, on the window's thread.
@@ -39,6 +42,12 @@ enum class InputResult {
   NotEditable,      // typing into something that is not an enabled, writable edit
   NotClickable,     // a click on a control that does not react to clicks
   NoCloseBox,       // the window has no system menu, so no close box
+  NotAList,         // a list item's input to what is no list view
+  NoSuchItem,       // the list has no such item
+  NoCheckBoxes,     // the list shows no check boxes
+  NotARichEdit,     // a link's click on what is no rich edit
+  NoSuchLink,       // the rich edit has no such link
+  NotResizable,     // the window has no sizing border
   WindowDisabled,   // the window is disabled (a modal dialog or box stands over it)
   WindowGone,       // the window was ended or destroyed
 };
@@ -74,6 +83,17 @@ class ZYVO_INTERNAL DialogWindow : public std::enable_shared_from_this<DialogWin
   bool foreground() const { return foreground_; }
   // Whether the template gives it a close box.
   bool hasCloseBox() const;
+  // Whether its caption shows its icons (until RemoveWindowIcons).
+  bool icons() const { return icons_; }
+  // Whether the template gives it a sizing border.
+  bool resizable() const;
+  // Its size now, in dialog units; the template's until the user resizes it.
+  DialogSize size() const { return size_; }
+  DialogSize initialSize() const { return DialogSize{source_.width, source_.height}; }
+  // What SetUpResizing asked for; nothing before.
+  const std::optional<ResizeSetup>& resizing() const { return resizing_; }
+  // The smallest size the user may give it.
+  DialogSize minimumSize() const;
 
   const std::vector<ControlState>& controls() const { return controls_; }
   // The control with this identifier (the first, should two share it), or null.
@@ -105,6 +125,25 @@ class ZYVO_INTERNAL DialogWindow : public std::enable_shared_from_this<DialogWin
   InputResult PressEnter();
   // The caption's close box: the dialog hears SC_CLOSE.
   InputResult PressCloseBox();
+  // A click on a list item's check box: it toggles, and the dialog hears
+  // LVN_ITEMCHANGED.
+  InputResult ToggleListCheck(int id, int item);
+  // The list's selection becomes items (in a list with LVS_SINGLESEL only the
+  // last of them); the dialog hears LVN_ITEMCHANGED for each item that lost
+  // its selection, then for each that gained it.
+  InputResult SelectListItems(int id, const std::vector<int>& items);
+  // The right mouse button pressed and released over a control: a rich edit
+  // that asks for mouse events sends EN_MSGFILTER with WM_RBUTTONDOWN, then
+  // with WM_RBUTTONUP.
+  InputResult RightClick(int id);
+  // A left click on the link-th link (from 0) of a rich edit: with ENM_LINK
+  // the dialog hears EN_LINK with WM_LBUTTONDOWN, then with WM_LBUTTONUP.
+  InputResult ClickLink(int id, int link);
+  // The user selected range of a rich edit's text (no notification).
+  InputResult SelectText(int id, TextRange range);
+  // The user gave the window a new size (dialog units): kept at least at the
+  // minimum size, and the controls move and grow by the resize rules.
+  InputResult Resize(DialogSize size);
 
   // Ends a modal dialog that no user can answer (no display, no script) with
   // IDCANCEL, without running any of its handlers.
@@ -113,11 +152,17 @@ class ZYVO_INTERNAL DialogWindow : public std::enable_shared_from_this<DialogWin
  private:
   friend class Dialog;
   friend class ModalOwner;
-class ModalOwner;
 
   ControlState* mutableControl(int id);
   InputResult Refusal(const ControlState* control) const;
   InputResult ClickControl(ControlState& control);
+  // Gives a list item its state image and selection; when either changes,
+  // tells the back end (unless it was the user's input) and notifies the
+  // dialog. False when the window or the item went meanwhile.
+  bool SetListItemState(ControlState& list, int item, int stateImage, bool selected, bool fromUser);
+  void Notify(const Notification& notification);
+  // Why input to items of list cannot be given, or Delivered.
+  InputResult ListRefusal(const ControlState* list, const std::vector<int>& items) const;
 
   Dialog* handler_;
   const resources::DialogTemplate& source_;
@@ -132,6 +177,9 @@ class ModalOwner;
   bool topmost_ = false;
   bool centred_ = false;
   bool foreground_ = false;
+  bool icons_ = true;
+  DialogSize size_;
+  std::optional<ResizeSetup> resizing_;
   bool ended_ = false;
   bool destroyed_ = false;
   int result_ = 0;

@@ -29,4 +29,24 @@ int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
   return answer;
 }
 
+std::optional<std::u16string> HeadlessBackend::BrowseForFolder(const FolderBrowseRequest& request) {
+  std::fprintf(stderr, "[no display] folder browser \"%s\" cancelled\n", Printable(request.title).c_str());
+  return std::nullopt;
+}
+
+void HeadlessBackend::SetClipboardText(std::u16string_view text) {
+  std::lock_guard<std::mutex> guard(clipboardLock_);
+  clipboard_ = std::u16string(text);
+}
+
+std::optional<std::u16string> HeadlessBackend::ClipboardText() {
+  std::lock_guard<std::mutex> guard(clipboardLock_);
+  return clipboard_;
+}
+
+int EstimatedTextWidth(const DialogWindow& window, std::u16string_view text) {
+  const int pointSize = window.source().fontPointSize > 0 ? window.source().fontPointSize : 8;
+  return static_cast<int>(text.size()) * ((pointSize * 2 + 1) / 3);
+}
+
 }  // namespace zyvo::ui

@@ -33,8 +33,16 @@ std::string RecordedSource(const ScriptAction& action, const DialogWindow& windo
 }
 
 bool Fits(const ScriptAction& answer, const MessageBoxRequest& request) {
-  return answer.kind == ScriptAction::Kind::Answer &&
-         (answer.text.empty() || Contains(request.caption, answer.text) || Contains(request.text, answer.text));
+  return answer.text.empty() || Contains(request.caption, answer.text) || Contains(request.text, answer.text);
+}
+
+std::vector<std::u16string> ItemTexts(const resources::MenuItem& popup) {
+  std::vector<std::u16string> texts;
+  for (std::uint32_t i = 0; i < popup.itemCount; ++i) {
+    const resources::MenuItem& item = popup.items[i];
+    texts.push_back((item.flags & resources::kMenuSeparator) ? u"-" : std::u16string(item.text ? item.text : u""));
+  }
+  return texts;
 }
 
 }  // namespace
@@ -86,12 +94,17 @@ void ScriptedBackend::Snapshot(const DialogWindow& window, DialogRecord& record)
   record.centred = window.centred();
   record.topmost = window.topmost();
   record.foreground = window.foreground();
+  record.icons = window.icons();
+  record.resizable = window.resizable();
+  record.size = window.size();
+  record.resizing = window.resizing();
   record.result = window.ended() ? window.result() : 0;
   record.controls.clear();
   for (const ControlState& state : window.controls())
     record.controls.push_back(ControlRecord{state.id(), state.kind, RecordedText(state), state.enabled,
                                             state.visible, state.check, state.progress, state.animation.clip,
-                                            state.animation.playing, state.link});
+                                            state.animation.playing, state.link, state.rect, state.list,
+                                            state.rich});
 }
 
 UiRecord ScriptedBackend::Record() const {
@@ -192,7 +205,14 @@ void ScriptedBackend::Deliver(Binding& binding, const ScriptAction& action) {
     case ScriptAction::Kind::Escape: result = window.PressEscape(); break;
     case ScriptAction::Kind::Enter: result = window.PressEnter(); break;
     case ScriptAction::Kind::Close: result = window.PressCloseBox(); break;
-    case ScriptAction::Kind::Answer: break;
+    case ScriptAction::Kind::Check: result = window.ToggleListCheck(action.controlId, action.item); break;
+    case ScriptAction::Kind::Select: result = window.SelectListItems(action.controlId, {action.item}); break;
+    case ScriptAction::Kind::RightClick: result = window.RightClick(action.controlId); break;
+    case ScriptAction::Kind::ClickLink: result = window.ClickLink(action.controlId, action.item); break;
+    case ScriptAction::Kind::Resize: result = window.Resize(DialogSize{action.width, action.height}); break;
+    case ScriptAction::Kind::Answer:
+    case ScriptAction::Kind::Choose:
+    case ScriptAction::Kind::Folder: break;
   }
   delivering_.pop_back();
   // A refusal comes before any handler runs, so the record is still the dialog's.
@@ -202,10 +222,13 @@ void ScriptedBackend::Deliver(Binding& binding, const ScriptAction& action) {
   }
 }
 
-void ScriptedBackend::SkipAnswer(Binding& binding, const ScriptAction& action) {
+void ScriptedBackend::SkipReply(Binding& binding, const ScriptAction& action) {
   ++binding.next;
+  const char* outcome = action.kind == ScriptAction::Kind::Answer   ? "no message box"
+                        : action.kind == ScriptAction::Kind::Choose ? "no menu"
+                                                                    : "no folder browser";
   Update(binding, [&](DialogRecord& record) {
-    record.actions.push_back(ActionRecord{action.line, action.source, "no message box"});
+    record.actions.push_back(ActionRecord{action.line, action.source, outcome});
   });
 }
 
@@ -218,8 +241,8 @@ void ScriptedBackend::RunModalLoop(DialogWindow& window) {
     std::string ending;
     if (!action)
       ending = binding->block ? "script ran out" : "no script";
-    else if (action->kind == ScriptAction::Kind::Answer) {
-      SkipAnswer(*binding, *action);
+    else if (action->isReply()) {
+      SkipReply(*binding, *action);
       continue;
     } else if (action->afterReports > 0)
       ending = "waits for reports";
@@ -245,11 +268,11 @@ bool ScriptedBackend::DispatchOnePending() {
     if (binding.window->ended() || binding.window->destroyed()) continue;
     Bind(binding);
     const ScriptAction* action = NextAction(binding);
-    while (action && action->kind == ScriptAction::Kind::Answer && !binding.window->modal()) {
-      SkipAnswer(binding, *action);
+    while (action && action->isReply() && !binding.window->modal()) {
+      SkipReply(binding, *action);
       action = NextAction(binding);
     }
-    if (action && action->kind != ScriptAction::Kind::Answer && Deliverable(binding, *action)) {
+    if (action && !action->isReply() && Deliverable(binding, *action)) {
       Deliver(binding, *action);
       return true;
     }
@@ -257,24 +280,30 @@ bool ScriptedBackend::DispatchOnePending() {
   return false;
 }
 
-std::optional<int> ScriptedBackend::ScriptedAnswer(const MessageBoxRequest& request, int& line) {
-  const ScriptAction* answer = nullptr;
+template <class Fits>
+const ScriptAction* ScriptedBackend::TakeReply(ScriptAction::Kind kind, Fits fits) {
   if (!delivering_.empty())
     if (Binding* binding = Find(*delivering_.back())) {
       const ScriptAction* next = NextAction(*binding);
-      if (next && Fits(*next, request)) {
-        answer = next;
+      if (next && next->kind == kind && fits(*next)) {
         ++binding->next;
         Update(*binding, [&](DialogRecord& record) {
           record.actions.push_back(ActionRecord{next->line, next->source, "answered"});
         });
+        return next;
       }
     }
-  for (std::size_t i = 0; !answer && i < script_.answers.size(); ++i)
-    if (!answerUsed_[i] && Fits(script_.answers[i], request)) {
+  for (std::size_t i = 0; i < script_.answers.size(); ++i)
+    if (!answerUsed_[i] && script_.answers[i].kind == kind && fits(script_.answers[i])) {
       answerUsed_[i] = true;
-      answer = &script_.answers[i];
+      return &script_.answers[i];
     }
+  return nullptr;
+}
+
+std::optional<int> ScriptedBackend::ScriptedAnswer(const MessageBoxRequest& request, int& line) {
+  const ScriptAction* answer =
+      TakeReply(ScriptAction::Kind::Answer, [&](const ScriptAction& reply) { return Fits(reply, request); });
   if (!answer) return std::nullopt;
   line = answer->line;
   if (answer->answerEscape) {
@@ -306,6 +335,46 @@ void ScriptedBackend::Beep(UINT type) {
   Append(BeepRecordLine(type));
   std::lock_guard<std::mutex> guard(recordLock_);
   record_.beeps.push_back(type);
+}
+
+UINT ScriptedBackend::ShowPopupMenu(const MenuRequest& request) {
+  MenuRecord menu{request.owner ? request.owner->templateId() : 0u, request.menuId, ItemTexts(request.popup)};
+  if (const ScriptAction* choice = TakeReply(ScriptAction::Kind::Choose, [](const ScriptAction&) { return true; })) {
+    menu.scriptLine = choice->line;
+    if (choice->command == 0 || MenuHasCommand(request.popup, choice->command))
+      menu.command = choice->command;
+    else
+      Problem(choice->line, "the menu has no command " + std::to_string(choice->command) + " to choose");
+  }
+  Append(RecordLine(menu));
+  std::lock_guard<std::mutex> guard(recordLock_);
+  record_.menus.push_back(std::move(menu));
+  return record_.menus.back().command;
+}
+
+std::optional<std::u16string> ScriptedBackend::BrowseForFolder(const FolderBrowseRequest& request) {
+  FolderBrowseRecord browse{request.owner ? request.owner->templateId() : 0u, std::u16string(request.title),
+                            request.flags, std::u16string(request.initialFolder), std::nullopt, 0};
+  if (const ScriptAction* reply = TakeReply(ScriptAction::Kind::Folder, [](const ScriptAction&) { return true; })) {
+    browse.scriptLine = reply->line;
+    if (!reply->cancel) browse.chosen = reply->text;
+  }
+  Append(RecordLine(browse));
+  std::lock_guard<std::mutex> guard(recordLock_);
+  record_.folderBrowsers.push_back(browse);
+  return browse.chosen;
+}
+
+void ScriptedBackend::SetClipboardText(std::u16string_view text) {
+  Append(ClipboardRecordLine(text));
+  std::lock_guard<std::mutex> guard(recordLock_);
+  clipboard_ = std::u16string(text);
+  record_.clipboard.push_back(*clipboard_);
+}
+
+std::optional<std::u16string> ScriptedBackend::ClipboardText() {
+  std::lock_guard<std::mutex> guard(recordLock_);
+  return clipboard_;
 }
 
 void ScriptedBackend::SetWaitCursor(bool shown) {

@@ -53,6 +53,15 @@ class ZYVO_INTERNAL ScriptedBackend final : public Backend {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void Beep(UINT type) override;
   void SetWaitCursor(bool shown) override;
+  int TextWidth(const DialogWindow& window, int, std::u16string_view text) override {
+    return EstimatedTextWidth(window, text);
+  }
+  // A menu takes a "choose" and the browser a "folder" as a box takes an
+  // "answer"; without one the menu is dismissed and the browser cancelled.
+  UINT ShowPopupMenu(const MenuRequest& request) override;
+  std::optional<std::u16string> BrowseForFolder(const FolderBrowseRequest& request) override;
+  void SetClipboardText(std::u16string_view text) override;
+  std::optional<std::u16string> ClipboardText() override;
 
  private:
   struct Binding {
@@ -69,8 +78,12 @@ class ZYVO_INTERNAL ScriptedBackend final : public Backend {
   const ScriptAction* NextAction(const Binding& binding) const;
   bool Deliverable(const Binding& binding, const ScriptAction& action) const;
   void Deliver(Binding& binding, const ScriptAction& action);
-  // Skips an answer that no box took, with a note.
-  void SkipAnswer(Binding& binding, const ScriptAction& action);
+  // Skips a reply that nothing took, with a note.
+  void SkipReply(Binding& binding, const ScriptAction& action);
+  // The reply of kind that fits: the next action of the block whose action
+  // is being delivered, else the first unused one outside blocks; null for none.
+  template <class Fits>
+  const ScriptAction* TakeReply(ScriptAction::Kind kind, Fits fits);
   std::optional<int> ScriptedAnswer(const MessageBoxRequest& request, int& line);
   void Problem(int line, std::string message);
   // Runs change on the dialog's record under the record's lock.
@@ -89,6 +102,7 @@ class ZYVO_INTERNAL ScriptedBackend final : public Backend {
 
   mutable std::mutex recordLock_;  // guards what follows, which opens may add from any thread
   UiRecord record_;
+  std::optional<std::u16string> clipboard_;
 };
 
 }  // namespace zyvo::ui

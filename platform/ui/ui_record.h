@@ -29,6 +29,9 @@ struct ControlRecord {
   UINT animationClip = 0;  // animation controls: the clip opened, 0 for none
   bool animationPlaying = false;
   std::optional<LinkOptions> link;
+  DialogRect rect;         // written for the controls of resizable dialogs
+  ListViewState list;      // list views only
+  RichEditState rich;      // rich edits only
 };
 
 struct ActionRecord {
@@ -46,6 +49,10 @@ struct ZYVO_INTERNAL DialogRecord {
   bool centred = false;
   bool topmost = false;
   bool foreground = false;
+  bool icons = true;   // false once RemoveWindowIcons took them away
+  bool resizable = false;  // a sizing border: size, resizing and the controls' rect are written
+  DialogSize size;
+  std::optional<ResizeSetup> resizing;
   int result = 0;      // a modal dialog's result
   std::string ending;  // empty, or why nobody answered it: "no script", "script ran out", "waits for reports"
   int changes = 0;     // how often its display was changed or redrawn
@@ -65,11 +72,31 @@ struct MessageBoxRecord {
   int scriptLine = 0;  // the answer's line, 0 when the default button answered
 };
 
+struct MenuRecord {
+  UINT ownerTemplateId = 0;  // 0 without owner
+  UINT menuId = 0;
+  std::vector<std::u16string> items;  // the pop-up's items' texts; "-" for a separator
+  UINT command = 0;                   // the choice, 0 when dismissed
+  int scriptLine = 0;                 // the choice's line, 0 when nothing chose
+};
+
+struct FolderBrowseRecord {
+  UINT ownerTemplateId = 0;
+  std::u16string title;
+  UINT flags = 0;
+  std::u16string initialFolder;
+  std::optional<std::u16string> chosen;  // nothing: cancelled
+  int scriptLine = 0;                    // the reply's line, 0 when nothing replied
+};
+
 struct UiRecord {
   std::vector<DialogRecord> dialogs;  // in the order they were made
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<UINT> beeps;
   std::vector<std::string> opens;  // what was handed to the shell's "open"
+  std::vector<MenuRecord> menus;
+  std::vector<FolderBrowseRecord> folderBrowsers;
+  std::vector<std::u16string> clipboard;  // each text put on the clipboard, in order
   int waitCursors = 0;             // how often the wait cursor was shown
   std::vector<ScriptProblem> problems;
 };
@@ -80,5 +107,8 @@ ZYVO_INTERNAL std::string RecordLine(const MessageBoxRecord& box);
 ZYVO_INTERNAL std::string BeepRecordLine(UINT type);
 ZYVO_INTERNAL std::string OpenRecordLine(const std::string& target);
 ZYVO_INTERNAL std::string RecordLine(const ScriptProblem& problem);
+ZYVO_INTERNAL std::string RecordLine(const MenuRecord& menu);
+ZYVO_INTERNAL std::string RecordLine(const FolderBrowseRecord& browse);
+ZYVO_INTERNAL std::string ClipboardRecordLine(std::u16string_view text);
 
 }  // namespace zyvo::ui

@@ -136,31 +136,66 @@ class Parser {
       pendingWait_.reset();
       return Close();
     }
-    if (command == "answer") return Answer(line);
+    if (command == "answer" || command == "choose" || command == "folder") return Reply(line);
     if (!block_) return Problem(line.number, "\"" + command + "\" outside a dialog block");
     if (command == "after") return After(line);
     ScriptAction action = Action(ScriptAction::Kind::Click, line);
-    if (command == "type") {
-      std::optional<int> id = count == 3 ? Number(line.words[1]) : std::nullopt;
-      if (!id) return Problem(line.number, "write: type <control id> <text>");
-      action.kind = ScriptAction::Kind::Type;
-      action.controlId = *id;
-      action.text = Utf8ToUtf16(line.words[2].text);
-    } else if (command == "click") {
-      std::optional<int> id = count == 2 ? Number(line.words[1]) : std::nullopt;
-      if (!id) return Problem(line.number, "write: click <control id>");
-      action.controlId = *id;
-    } else if (command == "escape" || command == "enter" || command == "close") {
-      if (count != 1) return Problem(line.number, "\"" + command + "\" takes nothing after it");
-      action.kind = command == "escape"  ? ScriptAction::Kind::Escape
-                    : command == "enter" ? ScriptAction::Kind::Enter
-                                         : ScriptAction::Kind::Close;
-    } else {
-      return Problem(line.number, "unknown command \"" + command + "\"");
-    }
+    if (!ReadAction(line, action)) return;
     if (pendingWait_) action.afterReports = pendingWait_->reports;
     pendingWait_.reset();
     block_->actions.push_back(std::move(action));
+  }
+
+  // Reads one of the user's actions into action; false (with a problem) when
+  // the line is none.
+  bool ReadAction(const Line& line, ScriptAction& action) {
+    const std::string& command = line.words.front().text;
+    const std::size_t count = line.words.size();
+    const auto number = [&](std::size_t i) { return i < count ? Number(line.words[i]) : std::nullopt; };
+    const auto wrong = [&](const char* form) {
+      Problem(line.number, std::string("write: ") + form);
+      return false;
+    };
+    using Kind = ScriptAction::Kind;
+    if (command == "type") {
+      if (count != 3 || !number(1)) return wrong("type <control id> <text>");
+      action.kind = Kind::Type;
+      action.controlId = *number(1);
+      action.text = Utf8ToUtf16(line.words[2].text);
+    } else if (command == "click" || command == "right-click") {
+      if (count != 2 || !number(1))
+        return wrong(command == "click" ? "click <control id>" : "right-click <control id>");
+      action.kind = command == "click" ? Kind::Click : Kind::RightClick;
+      action.controlId = *number(1);
+    } else if (command == "check" || command == "select") {
+      if (count != 3 || !number(1) || !number(2) || *number(2) < 0)
+        return wrong(command == "check" ? "check <list id> <item from 0>" : "select <list id> <item from 0>");
+      action.kind = command == "check" ? Kind::Check : Kind::Select;
+      action.controlId = *number(1);
+      action.item = *number(2);
+    } else if (command == "click-link") {
+      if ((count != 2 && count != 3) || !number(1) || (count == 3 && (!number(2) || *number(2) < 1)))
+        return wrong("click-link <rich edit id> [<link from 1>]");
+      action.kind = Kind::ClickLink;
+      action.controlId = *number(1);
+      action.item = count == 3 ? *number(2) - 1 : 0;
+    } else if (command == "resize") {
+      if (count != 3 || !number(1) || !number(2) || *number(1) < 1 || *number(2) < 1)
+        return wrong("resize <width> <height>");
+      action.kind = Kind::Resize;
+      action.width = *number(1);
+      action.height = *number(2);
+    } else if (command == "escape" || command == "enter" || command == "close") {
+      if (count != 1) {
+        Problem(line.number, "\"" + command + "\" takes nothing after it");
+        return false;
+      }
+      action.kind = command == "escape" ? Kind::Escape : command == "enter" ? Kind::Enter : Kind::Close;
+    } else {
+      Problem(line.number, "unknown command \"" + command + "\"");
+      return false;
+    }
+    return true;
   }
 
   void Dialog(const Line& line) {
@@ -190,19 +225,9 @@ class Parser {
     pendingWait_ = Wait{line.number, *reports};
   }
 
-  void Answer(const Line& line) {
-    const std::size_t count = line.words.size();
-    if (count < 2 || count > 3) return Problem(line.number, "write: answer <IDOK|IDCANCEL|...|escape> [\"<text>\"]");
+  void Reply(const Line& line) {
     ScriptAction action = Action(ScriptAction::Kind::Answer, line);
-    const std::string& which = line.words[1].text;
-    if (which == "escape") {
-      action.answerEscape = true;
-    } else if (std::optional<int> answer = AnswerFromName(which)) {
-      action.answer = *answer;
-    } else {
-      return Problem(line.number, "unknown answer \"" + which + "\"");
-    }
-    if (count == 3) action.text = Utf8ToUtf16(line.words[2].text);
+    if (!ReadReply(line, action)) return;
     if (pendingWait_) {
       Problem(pendingWait_->line, "\"after\" cannot wait for an answer");
       pendingWait_.reset();
@@ -211,6 +236,41 @@ class Parser {
       block_->actions.push_back(std::move(action));
     else
       parsed_.script.answers.push_back(std::move(action));
+  }
+
+  bool ReadReply(const Line& line, ScriptAction& action) {
+    const std::string& command = line.words.front().text;
+    const std::size_t count = line.words.size();
+    const auto wrong = [&](std::string message) {
+      Problem(line.number, std::move(message));
+      return false;
+    };
+    if (command == "choose") {
+      action.kind = ScriptAction::Kind::Choose;
+      if (count == 2 && line.words[1].text == "none" && !line.words[1].quoted) return true;
+      const std::optional<int> id = count == 2 ? Number(line.words[1]) : std::nullopt;
+      if (!id || *id < 1) return wrong("write: choose <command id> or choose none");
+      action.command = static_cast<UINT>(*id);
+      return true;
+    }
+    if (command == "folder") {
+      action.kind = ScriptAction::Kind::Folder;
+      if (count != 2 || line.words[1].text.empty()) return wrong("write: folder \"<path>\" or folder cancel");
+      action.cancel = line.words[1].text == "cancel" && !line.words[1].quoted;
+      if (!action.cancel) action.text = Utf8ToUtf16(line.words[1].text);
+      return true;
+    }
+    if (count < 2 || count > 3) return wrong("write: answer <IDOK|IDCANCEL|...|escape> [\"<text>\"]");
+    const std::string& which = line.words[1].text;
+    if (which == "escape") {
+      action.answerEscape = true;
+    } else if (std::optional<int> answer = AnswerFromName(which)) {
+      action.answer = *answer;
+    } else {
+      return wrong("unknown answer \"" + which + "\"");
+    }
+    if (count == 3) action.text = Utf8ToUtf16(line.words[2].text);
+    return true;
   }
 
   ParsedScript parsed_;

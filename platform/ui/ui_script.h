@@ -13,15 +13,27 @@
 namespace zyvo::ui {
 
 struct ScriptAction {
-  enum class Kind { Type, Click, Escape, Enter, Close, Answer };
+  enum class Kind {
+    Type, Click, Escape, Enter, Close, Check, Select, RightClick, ClickLink, Resize,
+    // Replies to what a handler shows: a message box, a menu, the folder browser.
+    Answer, Choose, Folder,
+  };
   Kind kind = Kind::Click;
   int line = 0;        // in the script, from 1
   std::string source;  // the line as written, without its comment
-  int controlId = 0;   // Type, Click
-  std::u16string text;  // Type: what is typed; Answer: what the box's caption or text must contain
+  int controlId = 0;   // Type, Click, Check, Select, RightClick, ClickLink
+  int item = 0;        // Check, Select: the list item (from 0); ClickLink: the link (from 0)
+  int width = 0, height = 0;  // Resize, in dialog units
+  // Type: what is typed; Answer: what the box's caption or text must
+  // contain; Folder: the chosen folder.
+  std::u16string text;
   int answer = 0;           // Answer: IDOK...; 0 with answerEscape
   bool answerEscape = false;  // Answer: as Escape would (ui/box_buttons.h)
+  UINT command = 0;           // Choose: the command; 0 dismisses the menu
+  bool cancel = false;        // Folder: the browser is cancelled
   int afterReports = 0;       // the action waits for this many progress reports
+
+  bool isReply() const { return kind == Kind::Answer || kind == Kind::Choose || kind == Kind::Folder; }
 };
 
 // A dialog is chosen by its template identifier or by its caption (the
@@ -34,7 +46,7 @@ struct DialogSelector {
 struct DialogBlock {
   DialogSelector selector;
   int line;
-  std::vector<ScriptAction> actions;  // never Answer with afterReports
+  std::vector<ScriptAction> actions;  // never a reply with afterReports
 };
 
 struct ScriptProblem {
@@ -44,7 +56,7 @@ struct ScriptProblem {
 
 struct UiScript {
   std::vector<DialogBlock> dialogs;
-  std::vector<ScriptAction> answers;  // the answers outside dialog blocks
+  std::vector<ScriptAction> answers;  // the replies outside dialog blocks
 };
 
 struct ParsedScript {

@@ -15,10 +15,14 @@ inline constexpr std::uint32_t WS_DISABLED = 0x08000000u;
 inline constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
 inline constexpr std::uint32_t WS_BORDER = 0x00800000u;
 inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000u;
+inline constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000u;
 inline constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
+inline constexpr std::uint32_t WS_HSCROLL = 0x00100000u;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
+inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000u;  // a sizing border: the user may resize the window
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
 inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008u;
+inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200u;
 
 // Dialog styles.
 inline constexpr std::uint32_t DS_MODALFRAME = 0x0080u;
@@ -37,7 +41,9 @@ inline constexpr std::uint32_t BS_AUTO3STATE = 0x0006u;
 inline constexpr std::uint32_t BS_GROUPBOX = 0x0007u;
 inline constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x0009u;
 
-// Edits.
+// Edits (rich edits share them).
+inline constexpr std::uint32_t ES_CENTER = 0x0001u;
+inline constexpr std::uint32_t ES_RIGHT = 0x0002u;
 inline constexpr std::uint32_t ES_MULTILINE = 0x0004u;
 inline constexpr std::uint32_t ES_PASSWORD = 0x0020u;
 inline constexpr std::uint32_t ES_READONLY = 0x0800u;
@@ -48,8 +54,22 @@ inline constexpr std::uint32_t SS_LEFT = 0x0000u;
 inline constexpr std::uint32_t SS_CENTER = 0x0001u;
 inline constexpr std::uint32_t SS_RIGHT = 0x0002u;
 inline constexpr std::uint32_t SS_ICON = 0x0003u;
+inline constexpr std::uint32_t SS_SIMPLE = 0x000Bu;
+inline constexpr std::uint32_t SS_LEFTNOWORDWRAP = 0x000Cu;
 inline constexpr std::uint32_t SS_BITMAP = 0x000Eu;
+inline constexpr std::uint32_t SS_NOPREFIX = 0x0080u;
 inline constexpr std::uint32_t SS_NOTIFY = 0x0100u;
+inline constexpr std::uint32_t SS_CENTERIMAGE = 0x0200u;
+
+// List views: the low two bits are the view.
+inline constexpr std::uint32_t LVS_TYPEMASK = 0x0003u;
+inline constexpr std::uint32_t LVS_REPORT = 0x0001u;
+inline constexpr std::uint32_t LVS_LIST = 0x0003u;
+inline constexpr std::uint32_t LVS_SINGLESEL = 0x0004u;
+inline constexpr std::uint32_t LVS_NOCOLUMNHEADER = 0x4000u;
+// Their extended styles, which the dialog sets at run time (not in the template).
+inline constexpr std::uint32_t LVS_EX_CHECKBOXES = 0x0004u;
+inline constexpr std::uint32_t LVS_EX_FULLROWSELECT = 0x0020u;
 
 // Animation controls.
 inline constexpr std::uint32_t ACS_CENTER = 0x0001u;

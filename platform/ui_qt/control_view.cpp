@@ -12,7 +12,8 @@ void ControlView::Show(const ControlState& state, ControlAspect what) {
 
 void ControlView::ShowAll(const ControlState& state) {
   for (ControlAspect what : {ControlAspect::Text, ControlAspect::Link, ControlAspect::Check, ControlAspect::Progress,
-                             ControlAspect::Animation, ControlAspect::Enabled, ControlAspect::Visibility})
+                             ControlAspect::Animation, ControlAspect::List, ControlAspect::RichText,
+                             ControlAspect::Enabled, ControlAspect::Visibility})
     Show(state, what);
 }
 

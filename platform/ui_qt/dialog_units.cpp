@@ -47,4 +47,8 @@ int DialogUnits::ToX(int units) const { return (units * baseWidth_ + 2) / 4; }
 
 int DialogUnits::ToY(int units) const { return (units * baseHeight_ + 4) / 8; }
 
+int DialogUnits::FromX(int pixels) const { return (pixels * 4 + baseWidth_ / 2) / baseWidth_; }
+
+int DialogUnits::FromY(int pixels) const { return (pixels * 8 + baseHeight_ / 2) / baseHeight_; }
+
 }  // namespace zyvo::ui::qt

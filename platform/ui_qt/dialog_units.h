@@ -33,6 +33,9 @@ class DialogUnits {
   // Pixels, rounded to the nearest as the platform does.
   int ToX(int units) const;
   int ToY(int units) const;
+  // Dialog units of pixels, rounded to the nearest.
+  int FromX(int pixels) const;
+  int FromY(int pixels) const;
   QSize ToSize(int width, int height) const { return QSize(ToX(width), ToY(height)); }
   QRect ToRect(int x, int y, int width, int height) const {
     return QRect(ToX(x), ToY(y), ToX(width), ToY(height));

@@ -1,8 +1,10 @@
 #include "ui_qt/dialog_view.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QWindow>
@@ -33,17 +35,27 @@ void DialogWidget::closeEvent(QCloseEvent* event) {
   if (hasCloseBox_) input_.Post(UserAction::Kind::CloseBox);
 }
 
+void DialogWidget::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (resized) resized(size());
+}
+
 DialogView::DialogView(DialogWindow& window, UserActions& actions)
     : window_(window),
       font_(TemplateFont(window.source())),
       units_(font_),
-      widget_(new DialogWidget(InputTarget(actions, window), window.hasCloseBox())) {
+      widget_(new DialogWidget(InputTarget(actions, window), window.hasCloseBox())),
+      input_(actions, window),
+      initialSize_(units_.ToSize(window.source().width, window.source().height)) {
   const resources::DialogTemplate& source = window.source();
   widget_->setObjectName(QStringLiteral("dialog-%1").arg(source.id));
   UseScreenColormap(widget_);
   widget_->setFont(font_);
   widget_->setWindowFlags(Flags());
-  widget_->setFixedSize(units_.ToSize(source.width, source.height));
+  if (window.resizable())
+    widget_->resize(initialSize_);
+  else
+    widget_->setFixedSize(initialSize_);
   widget_->setWindowTitle(DisplayText(window.caption()));
   widget_->setEnabled(window.enabled());
   if (window.modal() && window.owner()) widget_->setWindowModality(Qt::WindowModal);
@@ -51,11 +63,13 @@ DialogView::DialogView(DialogWindow& window, UserActions& actions)
   const ControlSetting setting{widget_, units_, InputTarget(actions, window), window.resourceModule()};
   controls_.reserve(window.controls().size());
   for (const ControlState& state : window.controls()) controls_.push_back(MakeControlView(state, setting));
+  widget_->resized = [this](QSize size) { Resized(size); };
   Place();
 }
 
 // The controls' views go first: their widgets die with the dialog's widget.
 DialogView::~DialogView() {
+  widget_->resized = nullptr;
   controls_.clear();
   delete widget_;
 }
@@ -123,7 +137,49 @@ void DialogView::ShowWindow(WindowAspect what) {
       widget_->raise();
       widget_->activateWindow();
       break;
+    case WindowAspect::Icons: ShowIcons(); break;
+    case WindowAspect::Resizing: ShowResizing(); break;
   }
+}
+
+// A window without icons shows an empty one: an unset icon would be the
+// application's.
+void DialogView::ShowIcons() {
+  if (window_.icons()) return widget_->setWindowIcon(QIcon());
+  QPixmap none(16, 16);
+  none.fill(Qt::transparent);
+  widget_->setWindowIcon(QIcon(none));
+}
+
+void DialogView::ShowResizing() {
+  const std::optional<ResizeSetup>& setup = window_.resizing();
+  if (!setup) return;
+  widget_->setSizeGripEnabled(setup->sizeGrip);
+  if (setup->minimumIsInitial) widget_->setMinimumSize(initialSize_);
+  Resized(widget_->size());
+}
+
+void DialogView::Resized(QSize size) {
+  const int dx = size.width() - initialSize_.width(), dy = size.height() - initialSize_.height();
+  if (const std::optional<ResizeSetup>& setup = window_.resizing())
+    for (const ResizeRule& rule : setup->rules) {
+      const ControlState* state = nullptr;
+      ControlView* view = Control(rule.controlId, &state);
+      if (!view) continue;
+      const resources::DialogControl& made = *state->source;
+      const QRect initial = units_.ToRect(made.x, made.y, made.width, made.height);
+      const DialogRect moved = Anchored(DialogRect{initial.x(), initial.y(), initial.width(), initial.height()},
+                                        rule.anchors, dx, dy);
+      view->widget()->setGeometry(moved.x, moved.y, moved.width, moved.height);
+    }
+  const DialogSize units{units_.FromX(size.width()), units_.FromY(size.height())};
+  if (shownOnce_ && window_.resizable() && units != window_.size()) input_.Resize(units);
+}
+
+int DialogView::TextWidth(int id, std::u16string_view text) {
+  const ControlState* state = nullptr;
+  ControlView* view = Control(id, &state);
+  return QFontMetrics(view ? view->widget()->font() : font_).horizontalAdvance(ToQString(text));
 }
 
 ControlView* DialogView::Control(int id, const ControlState** state) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,14 +21,16 @@
 namespace zyvo::ui::qt {
 
 // Escape, Enter and the close box go to the window; the widget never closes,
-// accepts or rejects itself.
+// accepts or rejects itself. A new size is handed to resized.
 class DialogWidget final : public QDialog {
  public:
   DialogWidget(InputTarget input, bool hasCloseBox) : input_(input), hasCloseBox_(hasCloseBox) {}
+  std::function<void(QSize)> resized;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   InputTarget input_;
@@ -49,6 +52,8 @@ class DialogView final : public WindowView {
   // Every aspect of the control, where the widget differs from the state.
   void ShowControl(int id);
   void Repaint(int id);
+  // The width in pixels of text in the control's font.
+  int TextWidth(int id, std::u16string_view text);
 
  private:
   ControlView* Control(int id, const ControlState** state);
@@ -59,12 +64,19 @@ class DialogView final : public WindowView {
   // Centred over the owner (the screen without one), or at the template's
   // position relative to it.
   void Place();
+  // Moves and sizes the controls by the window's resize rules for a dialog
+  // of size pixels, and tells the window its new size once it is shown.
+  void Resized(QSize size);
+  void ShowResizing();
+  void ShowIcons();
 
   DialogWindow& window_;
   QFont font_;  // the template's; its controls take it too
   DialogUnits units_;
   DialogWidget* widget_;  // owned; deleted with the view
   std::vector<std::unique_ptr<ControlView>> controls_;  // as window_.controls()
+  InputTarget input_;
+  QSize initialSize_;
   bool shownOnce_ = false;
 };
 

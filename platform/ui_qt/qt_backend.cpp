@@ -1,11 +1,16 @@
 #include "ui_qt/qt_backend.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
+#include <QMimeData>
 #include <QThread>
 
 #include "ui_qt/dialog_view.h"
+#include "ui_qt/folder_browser_view.h"
+#include "ui_qt/menu_view.h"
 #include "ui_qt/message_box_view.h"
+#include "ui_qt/qt_text.h"
 
 namespace zyvo::ui::qt {
 
@@ -59,6 +64,33 @@ void QtBackend::SetWaitCursor(bool shown) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
+}
+
+int QtBackend::TextWidth(const DialogWindow& window, int id, std::u16string_view text) {
+  if (DialogView* view = DialogView::Of(window)) return view->TextWidth(id, text);
+  return elsewhere_.TextWidth(window, id, text);
+}
+
+UINT QtBackend::ShowPopupMenu(const MenuRequest& request) {
+  if (!OnQtThread()) return elsewhere_.ShowPopupMenu(request);
+  return RunPopupMenu(request);
+}
+
+std::optional<std::u16string> QtBackend::BrowseForFolder(const FolderBrowseRequest& request) {
+  if (!OnQtThread()) return elsewhere_.BrowseForFolder(request);
+  return RunFolderBrowser(request);
+}
+
+void QtBackend::SetClipboardText(std::u16string_view text) {
+  if (!OnQtThread()) return elsewhere_.SetClipboardText(text);
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+std::optional<std::u16string> QtBackend::ClipboardText() {
+  if (!OnQtThread()) return elsewhere_.ClipboardText();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasText()) return std::nullopt;
+  return FromQString(data->text());
 }
 
 }  // namespace zyvo::ui::qt

@@ -32,6 +32,11 @@ class QtBackend final : public Backend {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void Beep(UINT type) override;
   void SetWaitCursor(bool shown) override;
+  int TextWidth(const DialogWindow& window, int id, std::u16string_view text) override;
+  UINT ShowPopupMenu(const MenuRequest& request) override;
+  std::optional<std::u16string> BrowseForFolder(const FolderBrowseRequest& request) override;
+  void SetClipboardText(std::u16string_view text) override;
+  std::optional<std::u16string> ClipboardText() override;
 
  private:
   static bool OnQtThread();

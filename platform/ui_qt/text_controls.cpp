@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include "ui/window_styles.h"
 #include "ui_qt/control_view.h"
@@ -11,17 +10,6 @@
 
 namespace zyvo::ui::qt {
 namespace {
-
-// Static styles beyond ui/window_styles.h that change how a text is laid out.
-constexpr std::uint32_t SS_SIMPLE = 0x000Bu;
-constexpr std::uint32_t SS_LEFTNOWORDWRAP = 0x000Cu;
-constexpr std::uint32_t SS_NOPREFIX = 0x0080u;
-constexpr std::uint32_t SS_CENTERIMAGE = 0x0200u;
-// Edits: alignment, and the frames that give an edit its border.
-constexpr std::uint32_t ES_CENTER = 0x0001u;
-constexpr std::uint32_t ES_RIGHT = 0x0002u;
-constexpr std::uint32_t WS_HSCROLL = 0x00100000u;
-constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200u;
 
 Qt::Alignment StaticAlignment(std::uint32_t style) {
   const Qt::Alignment vertical = (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
@@ -157,25 +145,6 @@ class MultiLineEditView final : public ControlView {
   QMetaObject::Connection changes_;
 };
 
-// The framework gives a rich edit nothing but its text, which it shows
-// read-only.
-class RichEditView final : public ControlView {
- public:
-  RichEditView(const ControlState& state, const ControlSetting& setting)
-      : RichEditView(new QTextEdit(setting.dialog)) {}
-
-  void Show(const ControlState& state, ControlAspect what) override {
-    const QString text = DisplayText(state.text);
-    if (what == ControlAspect::Text && edit_->toPlainText() != text) edit_->setPlainText(text);
-    ControlView::Show(state, what);
-  }
-
- private:
-  explicit RichEditView(QTextEdit* edit) : ControlView(edit), edit_(edit) { edit->setReadOnly(true); }
-
-  QTextEdit* edit_;
-};
-
 }  // namespace
 
 std::unique_ptr<ControlView> MakeStaticView(const ControlState& state, const ControlSetting& setting) {
@@ -185,10 +154,6 @@ std::unique_ptr<ControlView> MakeStaticView(const ControlState& state, const Con
 std::unique_ptr<ControlView> MakeEditView(const ControlState& state, const ControlSetting& setting) {
   if (state.style() & ES_MULTILINE) return std::make_unique<MultiLineEditView>(state, setting);
   return std::make_unique<LineEditView>(state, setting);
-}
-
-std::unique_ptr<ControlView> MakeRichEditView(const ControlState& state, const ControlSetting& setting) {
-  return std::make_unique<RichEditView>(state, setting);
 }
 
 }  // namespace zyvo::ui::qt

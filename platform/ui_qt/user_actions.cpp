@@ -12,6 +12,12 @@ void Deliver(DialogWindow& window, const UserAction& action) {
     case UserAction::Kind::Escape: window.PressEscape(); break;
     case UserAction::Kind::Enter: window.PressEnter(); break;
     case UserAction::Kind::CloseBox: window.PressCloseBox(); break;
+    case UserAction::Kind::ToggleCheck: window.ToggleListCheck(action.control, action.item); break;
+    case UserAction::Kind::SelectItems: window.SelectListItems(action.control, action.items); break;
+    case UserAction::Kind::RightClick: window.RightClick(action.control); break;
+    case UserAction::Kind::ClickLink: window.ClickLink(action.control, action.item); break;
+    case UserAction::Kind::SelectText: window.SelectText(action.control, action.range); break;
+    case UserAction::Kind::Resize: window.Resize(action.size); break;
   }
 }
 
@@ -24,19 +30,62 @@ bool UserActions::DeliverOne() {
     const std::shared_ptr<DialogWindow> window = action.window.lock();
     if (!window || window->destroyed()) continue;
     Deliver(*window, action);
-    const bool toControl = action.kind == UserAction::Kind::Type || action.kind == UserAction::Kind::Click;
+    const bool toControl = action.kind != UserAction::Kind::Escape && action.kind != UserAction::Kind::Enter &&
+                           action.kind != UserAction::Kind::CloseBox && action.kind != UserAction::Kind::Resize;
     if (DialogView* view = DialogView::Of(*window); view && toControl) view->ShowControl(action.control);
     return true;
   }
   return false;
 }
 
-void InputTarget::Type(int control, std::u16string text) const {
-  actions_->Post(UserAction{window_, UserAction::Kind::Type, control, std::move(text)});
+UserAction InputTarget::Action(UserAction::Kind kind, int control) const {
+  UserAction action;
+  action.window = window_;
+  action.kind = kind;
+  action.control = control;
+  return action;
 }
 
-void InputTarget::Click(int control) const { actions_->Post(UserAction{window_, UserAction::Kind::Click, control, {}}); }
+void InputTarget::Type(int control, std::u16string text) const {
+  UserAction action = Action(UserAction::Kind::Type, control);
+  action.text = std::move(text);
+  actions_->Post(std::move(action));
+}
 
-void InputTarget::Post(UserAction::Kind kind) const { actions_->Post(UserAction{window_, kind, 0, {}}); }
+void InputTarget::Click(int control) const { actions_->Post(Action(UserAction::Kind::Click, control)); }
+
+void InputTarget::Post(UserAction::Kind kind) const { actions_->Post(Action(kind, 0)); }
+
+void InputTarget::ToggleCheck(int control, int item) const {
+  UserAction action = Action(UserAction::Kind::ToggleCheck, control);
+  action.item = item;
+  actions_->Post(std::move(action));
+}
+
+void InputTarget::SelectItems(int control, std::vector<int> items) const {
+  UserAction action = Action(UserAction::Kind::SelectItems, control);
+  action.items = std::move(items);
+  actions_->Post(std::move(action));
+}
+
+void InputTarget::RightClick(int control) const { actions_->Post(Action(UserAction::Kind::RightClick, control)); }
+
+void InputTarget::ClickLink(int control, int link) const {
+  UserAction action = Action(UserAction::Kind::ClickLink, control);
+  action.item = link;
+  actions_->Post(std::move(action));
+}
+
+void InputTarget::SelectText(int control, TextRange range) const {
+  UserAction action = Action(UserAction::Kind::SelectText, control);
+  action.range = range;
+  actions_->Post(std::move(action));
+}
+
+void InputTarget::Resize(DialogSize size) const {
+  UserAction action = Action(UserAction::Kind::Resize, 0);
+  action.size = size;
+  actions_->Post(std::move(action));
+}
 
 }  // namespace zyvo::ui::qt

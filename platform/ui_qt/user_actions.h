@@ -8,17 +8,23 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/dialog_window.h"
 
 namespace zyvo::ui::qt {
 
 struct UserAction {
-  enum class Kind { Type, Click, Escape, Enter, CloseBox };
+  enum class Kind { Type, Click, Escape, Enter, CloseBox, ToggleCheck, SelectItems, RightClick, ClickLink, SelectText,
+                    Resize };
   std::weak_ptr<DialogWindow> window;
-  Kind kind;
-  int control = 0;    // Type and Click
+  Kind kind = Kind::Click;
+  int control = 0;      // the control's actions
   std::u16string text;  // Type: the edit's whole new text
+  int item = 0;         // ToggleCheck: the list item; ClickLink: the link
+  std::vector<int> items;  // SelectItems: the items now selected
+  TextRange range;         // SelectText
+  DialogSize size;         // Resize
 };
 
 class UserActions {
@@ -45,8 +51,16 @@ class InputTarget {
   void Type(int control, std::u16string text) const;
   void Click(int control) const;
   void Post(UserAction::Kind kind) const;
+  void ToggleCheck(int control, int item) const;
+  void SelectItems(int control, std::vector<int> items) const;
+  void RightClick(int control) const;
+  void ClickLink(int control, int link) const;
+  void SelectText(int control, TextRange range) const;
+  void Resize(DialogSize size) const;
 
  private:
+  UserAction Action(UserAction::Kind kind, int control) const;
+
   UserActions* actions_;
   std::weak_ptr<DialogWindow> window_;
 };

@@ -63,8 +63,11 @@ ReplyPairs ScanJsonPairs(std::u16string_view preparedText) {
 
 ReplyPairs ScanQuotedPairs(std::u16string_view text) {
   ReplyPairs pairs;
-  std::u16string_view s = text;
-  std::size_t p = s.find(u'{');
+  // The text before the first brace is no key: scanning starts at the brace.
+  std::size_t p = text.find(u'{');
+  if (p == std::u16string_view::npos) return pairs;
+  std::u16string_view s = text.substr(p);
+  p = 0;
   while (p != std::u16string_view::npos) {
     std::u16string key(s.substr(0, p));
     std::erase(key, u'"');

@@ -11,6 +11,7 @@
 
 #include "MivoraFileHelperAdmin.h"
 #include "library/class_table.h"
+#include "registry/reg_key.h"
 #include "runtime/utf.h"
 #include "temp_profile.h"
 #include "zyvo/com_ptr.h"
@@ -132,6 +133,18 @@ TEST_F(BoundaryGuard, ProgressDialogLabel) {
   ComPtr<IDownloadDialog> dialog = Create<IDownloadDialog>(CLSID_DownloadDialog);
   const Bstr label(std::u16string(200, u'L'));
   EXPECT_GT(FailEachAllocation([&] { return dialog->put_Label(label.Get()); }), 0);
+}
+
+TEST_F(BoundaryGuard, UpdaterConnectionTest) {
+  // A service address list that is not there: nothing is fetched from the web.
+  zyvo::RegKey::Create(HKEY_CURRENT_USER, u"SOFTWARE\\ZYVO\\Mivora Online\\SignIn")
+      .WriteString(u"HomeServerURIFile", zyvo::Utf8ToUtf16(profile.Path("no-such-list.xml")));
+  ComPtr<IMivoraUpdater> updater = Create<IMivoraUpdater>(CLSID_MivoraUpdater);
+  EXPECT_GT(FailEachAllocation([&] {
+              VARIANT_BOOL connected = VARIANT_TRUE;
+              return updater->IsConnected(&connected);
+            }),
+            0);
 }
 
 }  // namespace

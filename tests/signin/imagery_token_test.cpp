@@ -209,6 +209,15 @@ TEST(QuotedPairScan, ValuesKeepDelimitersAndOnlyQuotedValuesComeOut) {
   for (const Case& c : cases) EXPECT_EQ(net::ScanQuotedPairs(c.text), c.pairs) << zyvo::Utf16ToUtf8(c.text);
 }
 
+// Found by the fuzz target: the text before the first brace was taken as a
+// key, the first key's name as its value, and the first real pair was lost.
+TEST(QuotedPairScan, TextBeforeTheFirstBraceIsNoKey) {
+  using net::ReplyPairs;
+  EXPECT_EQ(net::ScanQuotedPairs(u"reply {\"ImageURI\":\"https://h/t\",\"zoomMax\":\"21\"}"),
+            (ReplyPairs{{u"ImageURI", u"https://h/t"}, {u"zoomMax", u"21"}}));
+  EXPECT_EQ(net::ScanQuotedPairs(u"x: {\"a\":\"1\"}"), (ReplyPairs{{u"a", u"1"}}));
+}
+
 TEST_F(ImageryTokenTest, MivoraImageryShowsTheMetadataAndTheTokenOnlyWhenAsked) {
   StoreSetting();
   const ProgramResult plain = Mivora({"imagery", "AerialWithLabels"});

@@ -3,7 +3,9 @@
 // nothing is ever pending.
 #include <gtest/gtest.h>
 
+#include "details_dialog.h"
 #include "test_dialogs.h"
+#include "ui/clipboard.h"
 #include "ui/headless_backend.h"
 
 namespace zyvo::ui::testing {
@@ -67,6 +69,27 @@ TEST_F(Headless, NothingIsEverPendingAndNoWindowIsActiveWithoutDialogs) {
   EXPECT_TRUE(MessageBeep(MB_ICONQUESTION));
   EXPECT_FALSE(DispatchOnePendingMessage());
   EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(Headless, MenusAreDismissedTheBrowserIsCancelledAndTheClipboardStaysInTheProcess) {
+  DetailsDialog dialog(TestResources(), 302, {{u"Corvel 10.0", u"SP1", u"Fixes.", u"www.example.test"}});
+  ASSERT_TRUE(dialog.Open());
+  EXPECT_EQ(ShowPopupMenu(dialog.handle(), TestResources(), kDetailsMenu, 0), 0u);
+  EXPECT_EQ(ShowPopupMenu(dialog.handle(), TestResources(), 999, 0), 0u);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(BrowseForFolder(dialog.handle(), u"Pick one", kBrowseFlags, u"/tmp"), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[no display] folder browser \"Pick one\" cancelled\n");
+  EXPECT_TRUE(dialog.IsItemEnabled(kBrowse));
+  EXPECT_TRUE(dialog.window()->enabled());  // the browser's owner is enabled again
+
+  EXPECT_FALSE(dialog.CopyRichEditSelection(kDetails));  // nothing selected
+  EXPECT_EQ(ClipboardText(), std::nullopt);
+  EXPECT_TRUE(dialog.SelectListItem(kUpdates, 0, true));
+  EXPECT_TRUE(dialog.SetRichEditSelection(kDetails, 0, 5));
+  EXPECT_TRUE(dialog.CopyRichEditSelection(kDetails));
+  EXPECT_EQ(ClipboardText(), u"Title");
+  EXPECT_EQ(dialog.ListTextWidth(kUpdates, u"Updates"), 35);
+  EXPECT_EQ(dialog.ListTextWidth(kDetails, u"Updates"), 0);  // no list
 }
 
 }  // namespace

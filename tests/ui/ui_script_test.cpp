@@ -57,6 +57,54 @@ TEST(UiScript, ReadsBlocksActionsWaitsAndAnswers) {
   EXPECT_TRUE(script.answers[1].answerEscape);
 }
 
+TEST(UiScript, ReadsListRichEditResizeMenuAndFolderActions) {
+  const ParsedScript parsed = ParseUiScript(
+      "dialog 255\n"
+      "  check 254 0\n"
+      "  select 254 3\n"
+      "  right-click 268\n"
+      "  choose 40005\n"
+      "  click-link 268\n"
+      "  click-link 268 2\n"
+      "  resize 500 300\n"
+      "  folder \"/home/ann/My Installs\"\n"
+      "  folder cancel\n"
+      "  folder \"cancel\"\n"
+      "  choose none\n"
+      "end\n"
+      "choose 40001\n"
+      "folder \"/tmp\"\n");
+  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
+  ASSERT_EQ(parsed.script.dialogs.size(), 1u);
+  const std::vector<ScriptAction>& actions = parsed.script.dialogs[0].actions;
+  ASSERT_EQ(actions.size(), 11u);
+  using Kind = ScriptAction::Kind;
+  EXPECT_EQ(actions[0].kind, Kind::Check);
+  EXPECT_EQ(actions[0].controlId, 254);
+  EXPECT_EQ(actions[0].item, 0);
+  EXPECT_EQ(actions[1].kind, Kind::Select);
+  EXPECT_EQ(actions[1].item, 3);
+  EXPECT_EQ(actions[2].kind, Kind::RightClick);
+  EXPECT_EQ(actions[3].kind, Kind::Choose);
+  EXPECT_EQ(actions[3].command, 40005u);
+  EXPECT_EQ(actions[4].kind, Kind::ClickLink);
+  EXPECT_EQ(actions[4].item, 0);  // the first link
+  EXPECT_EQ(actions[5].item, 1);
+  EXPECT_EQ(actions[6].kind, Kind::Resize);
+  EXPECT_EQ(actions[6].width, 500);
+  EXPECT_EQ(actions[6].height, 300);
+  EXPECT_EQ(actions[7].kind, Kind::Folder);
+  EXPECT_EQ(actions[7].text, u"/home/ann/My Installs");
+  EXPECT_FALSE(actions[7].cancel);
+  EXPECT_TRUE(actions[8].cancel);
+  EXPECT_FALSE(actions[9].cancel);  // a folder named cancel, quoted
+  EXPECT_EQ(actions[9].text, u"cancel");
+  EXPECT_EQ(actions[10].command, 0u);
+  ASSERT_EQ(parsed.script.answers.size(), 2u);
+  EXPECT_EQ(parsed.script.answers[0].kind, Kind::Choose);
+  EXPECT_EQ(parsed.script.answers[1].kind, Kind::Folder);
+}
+
 TEST(UiScript, ProblemsNameTheirLineAndLeaveTheRestInForce) {
   struct Case {
     const char* script;
@@ -80,6 +128,15 @@ TEST(UiScript, ProblemsNameTheirLineAndLeaveTheRestInForce) {
       {"dialog caption\n", 1, "write: dialog <template id> or dialog \"<caption>\""},
       {"dialog 1\n  click 2\n", 1, "the dialog block has no \"end\""},
       {"end\n", 1, "\"end\" outside a dialog block"},
+      {"dialog 1\n  check 254\nend\n", 2, "write: check <list id> <item from 0>"},
+      {"dialog 1\n  select 254 -1\nend\n", 2, "write: select <list id> <item from 0>"},
+      {"dialog 1\n  click-link 268 0\nend\n", 2, "write: click-link <rich edit id> [<link from 1>]"},
+      {"dialog 1\n  right-click\nend\n", 2, "write: right-click <control id>"},
+      {"dialog 1\n  resize 0 100\nend\n", 2, "write: resize <width> <height>"},
+      {"dialog 1\n  choose copy\nend\n", 2, "write: choose <command id> or choose none"},
+      {"folder\n", 1, "write: folder \"<path>\" or folder cancel"},
+      {"dialog 1\n  after 1 report\n  choose 5\nend\n", 2, "\"after\" cannot wait for an answer"},
+      {"select 1 2\n", 1, "\"select\" outside a dialog block"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseUiScript(c.script);

@@ -10,26 +10,9 @@
 
 #include "qt_test_dialogs.h"
 #include "qt_test_support.h"
-#include "shell/shell_open.h"
 
 namespace zyvo::ui::testing {
 namespace {
-
-// While it lives, what the shell is asked to open is kept instead of opened.
-class RecordedOpens {
- public:
-  std::vector<std::string> targets;
-  RecordedOpens() {
-    previous_ = shell::ReplaceOpener([this](const std::string& target) {
-      targets.push_back(target);
-      return true;
-    });
-  }
-  ~RecordedOpens() { shell::ReplaceOpener(previous_); }
-
- private:
-  shell::Opener previous_;
-};
 
 QDialog* SignIn() { return ShownDialog(kSignInDialog); }
 

@@ -15,6 +15,7 @@ namespace zyvo::ui::testing {
 inline constexpr UINT kSignInDialog = 500;
 inline constexpr UINT kTransferDialog = 501;
 inline constexpr UINT kEveryKindDialog = 502;
+inline constexpr UINT kDetailsDialog = 503;  // tests/support/details_dialog.h
 inline constexpr UINT kClip = 700;
 
 enum SignInControl {

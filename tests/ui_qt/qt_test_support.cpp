@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <cstdlib>
 
 namespace zyvo::ui::testing {
@@ -57,14 +59,48 @@ void PressKey(QWidget* widget, int key) {
   QCoreApplication::sendEvent(widget, &release);
 }
 
-void ClickWithMouse(QWidget* widget) {
-  const QPointF inside(widget->width() / 2.0, widget->height() / 2.0);
+void ClickWithMouse(QWidget* widget) { ClickAt(widget, QPoint(widget->width() / 2, widget->height() / 2)); }
+
+void ClickAt(QWidget* widget, QPoint point, Qt::MouseButton button) {
+  const QPointF inside(point);
   const QPointF global = widget->mapToGlobal(inside);
-  QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, inside, global, button, button, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, inside, global, button, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &release);
 }
+
+QMenu* ShownMenu(unsigned menuId) {
+  for (QWidget* widget : TopLevels(QStringLiteral("menu-%1").arg(menuId)))
+    if (widget->isVisible()) return dynamic_cast<QMenu*>(widget);
+  return nullptr;
+}
+
+QFileDialog* ShownFolderBrowser() {
+  for (QWidget* widget : TopLevels(QStringLiteral("folder-browser")))
+    if (widget->isVisible()) return dynamic_cast<QFileDialog*>(widget);
+  return nullptr;
+}
+
+QPoint CheckBoxOf(QTreeWidget* list, int row) {
+  QTreeWidgetItem* item = list->topLevelItem(row);
+  QStyleOptionViewItem option;
+  option.initFrom(list->viewport());
+  option.rect = list->visualItemRect(item);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = item->text(0);
+  option.font = list->font();
+  return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+}
+
+RecordedOpens::RecordedOpens() {
+  previous_ = shell::ReplaceOpener([this](const std::string& target) {
+    targets.push_back(target);
+    return true;
+  });
+}
+
+RecordedOpens::~RecordedOpens() { shell::ReplaceOpener(previous_); }
 
 User::User(std::vector<Step> steps) : steps_(std::move(steps)) {
   QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });

@@ -14,13 +14,18 @@
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "shell/shell_open.h"
 
 namespace zyvo::ui::testing {
 
@@ -37,11 +42,30 @@ W* Control(QWidget* dialog, int id) {
 // The box that is up, or null.
 QMessageBox* ShownMessageBox();
 QAbstractButton* BoxButton(QMessageBox* box, int answer);
+// The pop-up menu that is up ("menu-<id>"), or null.
+QMenu* ShownMenu(unsigned menuId);
+// The folder browser that is up, or null.
+QFileDialog* ShownFolderBrowser();
+// Where a list's row has its check box, in the coordinates of its viewport.
+QPoint CheckBoxOf(QTreeWidget* list, int row);
 
 // Input as the user gives it: key presses with their text, a left click.
 void TypeKeys(QWidget* widget, const QString& text);
 void PressKey(QWidget* widget, int key);
 void ClickWithMouse(QWidget* widget);
+// A press and release of button at point of widget.
+void ClickAt(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
+
+// While it lives, what the shell is asked to open is kept instead of opened.
+class RecordedOpens {
+ public:
+  std::vector<std::string> targets;
+  RecordedOpens();
+  ~RecordedOpens();
+
+ private:
+  shell::Opener previous_;
+};
 
 // A user who acts while the event loop runs: one step per pass of the loop,
 // so that what a step did has reached the dialog before the next one. A

@@ -2,10 +2,14 @@
 // folder: texts drawn with real glyphs (not the hollow boxes of a missing
 // font), hidden controls not drawn, the icon, the bar's share, the clip's
 // frames.
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTextEdit>
+#include <QTreeWidget>
 
+#include "details_dialog.h"
 #include "qt_test_dialogs.h"
 #include "qt_test_support.h"
 
@@ -85,6 +89,37 @@ TEST(QtRendering, TheClipShowsItsFirstFrameWhenOpenedAndPlaysItsFrames) {
   transfer.StopAnimation(kAnimation);
   transfer.ShowItem(kAnimation, false);
   EXPECT_EQ(frameColour(kGreen) + frameColour(kRed) + frameColour(kBlue), 0);
+}
+
+TEST(QtRendering, TheListDrawsCheckBoxesAndWholeTextsAndTheDetailsALink) {
+  DetailsDialog dialog(TestResources(), kDetailsDialog,
+                       {{u"Corvel 10.0", u"Service Pack 1", u"Fixes printing.", u"https://updates.example.test/sp1"},
+                        {u"Brantel 2.1", u"Patch 7", u"Faster start.", u"www.example.test/p7"},
+                        {u"Voyel 3.3", u"Full Product Release with a title far longer than the list's column", u"",
+                         u""}});
+  ASSERT_TRUE(dialog.Open());
+  dialog.SetListItemCheck(kUpdates, 0, true);
+  dialog.SelectListItem(kUpdates, 0, true);
+  QDialog* shown = ShownDialog(kDetailsDialog);
+  auto* list = Control<QTreeWidget>(shown, kUpdates);
+  auto* details = Control<QTextEdit>(shown, kDetails);
+  const QImage image = Render(shown);
+  EXPECT_TRUE(image.save(ScreenshotPath("details_dialog")));
+
+  // The checked box has its mark, the empty one none.
+  const auto box = [&](int row) {
+    const QPoint centre = list->viewport()->mapTo(shown, CheckBoxOf(list, row));
+    return QRect(centre - QPoint(4, 4), QSize(9, 9));
+  };
+  EXPECT_GT(DarkPixels(image, box(0)), DarkPixels(image, box(1)) + 5);
+  // The long title is drawn whole, well past the column's width.
+  const QRect row = list->visualItemRect(list->topLevelItem(2)).translated(list->viewport()->mapTo(shown, QPoint()));
+  EXPECT_GT(InkWidth(image, row), 3 * list->header()->minimumSectionSize());
+  // Texts in the list and the details, and the link in the link colour.
+  EXPECT_GT(DarkPixels(image, RectIn(shown, list->viewport())), 200);
+  const QRect text = RectIn(shown, details->viewport());
+  EXPECT_GT(DarkPixels(image, text), 200);
+  EXPECT_GT(PixelsNear(image, text, details->palette().color(QPalette::Link), 60), 30);
 }
 
 }  // namespace

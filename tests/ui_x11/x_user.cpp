@@ -72,4 +72,8 @@ bool XUser::Click(int x, int y) {
   return Run({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).has_value();
 }
 
+bool XUser::RightClick(int x, int y) {
+  return Run({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "3"}).has_value();
+}
+
 }  // namespace zyvo::testing

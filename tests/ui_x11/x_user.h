@@ -32,6 +32,8 @@ class XUser {
   static bool Key(const std::string& key);
   // Moves the mouse to the screen point and clicks the left button there.
   static bool Click(int x, int y);
+  // The same with the right button.
+  static bool RightClick(int x, int y);
 
  private:
   static std::optional<std::string> Run(const std::vector<std::string>& words);

@@ -38,5 +38,6 @@ extern const Command kTokenCommand;
 extern const Command kImageryCommand;
 extern const Command kPackageCommand;
 extern const Command kWebMapCommand;
+extern const Command kUpdatesCommand;
 
 }  // namespace mivora

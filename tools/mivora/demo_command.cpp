@@ -8,14 +8,15 @@
 
 #include "MivoraFileHelper.h"
 #include "commands.h"
-#include "demo_package.h"
 #include "common/cli.h"
 #include "credentials/sign_in_key.h"
+#include "demo_package.h"
 #include "folders/throwaway_profile.h"
 #include "imagery_token_setting.h"
 #include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
+#include "portal/update_site.h"
 #include "register_libraries.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
@@ -166,7 +167,7 @@ int RunDemo(const std::vector<std::string>& words) {
   }
 
   Step("Unpacking the package it names for Corvel 10.0, an installed product");
-  if (const int code = kProductsCommand.run({"add", "1", "10.0", profile.Path("programs/corvel")}); code != kExitOk)
+  if (const int code = kProductsCommand.run({"add", "1", "10.0", profile.Path("products/1")}); code != kExitOk)
     return code;
   const std::size_t infoReadsBefore = RequestsFor(portal, "/packages/roads.pkinfo");
   if (const int code = kPackageCommand.run({"unpack", packageInfo, "--target", "corvel"}); code != kExitOk) return code;
@@ -190,6 +191,15 @@ int RunDemo(const std::vector<std::string>& words) {
 
   Step("Testing that the emulator's address can be reached");
   if (const int code = kUrlTestCommand.run({portal.HttpUrl() + "/"}); code != kExitOk) return code;
+
+  Step("Listing the updates of two installed products from the emulator's update site");
+  zyvo::portal::AddSampleUpdateSite(portal);
+  for (const char* code : {"1", "3"})
+    if (const int result = kProductsCommand.run({"add", code, "10.0", profile.Path(std::string("products/") + code)});
+        result != kExitOk)
+      return result;
+  if (const int code = kUpdatesCommand.run({"check"}); code != kExitOk) return code;
+  if (const int code = kUpdatesCommand.run({"list"}); code != kExitOk) return code;
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);

@@ -16,6 +16,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kUrlTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
+    &mivora::kUpdatesCommand,
 };
 
 void PrintCommandList(std::ostream& out) {

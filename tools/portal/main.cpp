@@ -10,6 +10,8 @@
 // The imagery adaptor accepts the imagery token given, or the first line of
 // FILE; without either, "demo-imagery-token". A token on the command line is
 // visible to every user of the machine in the process list; the file is not.
+// The update site holds the sample updates of Corvel 10.0 and Lectum 10.0
+// (update_site.h).
 //
 // Once both listeners listen it prints, and with --ready-file also writes to F
 // (whole, at once), the lines
@@ -34,6 +36,7 @@
 #include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
 #include "portal/token_service.h"
+#include "portal/update_site.h"
 
 namespace {
 
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
     std::cerr << "mivora-portal: " << error << "\n";
     return mivora::kExitFailed;
   }
+  zyvo::portal::AddSampleUpdateSite(portal);
   const std::string lines = ReadyLines(portal);
   std::cout << lines << std::flush;
   if (readyFile && !zyvo::portal::WriteFileAtomically(*readyFile, lines, error)) {

@@ -4,12 +4,10 @@
 // comes out must keep the scanner's rules. A broken rule aborts, so that
 // libFuzzer keeps the input and the plain driver fails its test.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "net/reply_scanner.h"
 #include "net/sign_in_error.h"
 #include "sign_in_strings.h"
@@ -19,11 +17,7 @@ namespace {
 
 constexpr std::u16string_view kWhiteSpace = u" \t\n\v\f\r";
 
-void Require(bool holds, const char* rule) {
-  if (holds) return;
-  std::fprintf(stderr, "reply scanner rule broken: %s\n", rule);
-  std::abort();
-}
+using fuzz::Require;
 
 bool HasOuterWhiteSpace(std::u16string_view text) {
   return !text.empty() && (kWhiteSpace.find(text.front()) != std::u16string_view::npos ||
@@ -96,9 +90,7 @@ void CheckReply(std::u16string_view text) {
 }  // namespace mivora::net
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  mivora::net::CheckReply(std::u16string(data, data + size));
-  std::u16string units(size / 2, u'\0');
-  if (!units.empty()) std::memcpy(units.data(), data, units.size() * sizeof(char16_t));
-  mivora::net::CheckReply(units);
+  mivora::net::CheckReply(mivora::fuzz::BytesAsChars(data, size));
+  mivora::net::CheckReply(mivora::fuzz::BytesAsUnits(data, size));
   return 0;
 }
