@@ -1,20 +1,35 @@
-"""What the benchmarks share: running and timing the tools side by side, the
-peak memory of a run, and a throw-away profile for mivora with the build's
-libraries registered."""
+"""What the benchmarks share: throw-away profiles, timing side by side, and
+the peak memory of one run."""
 
 import os
-import resource
+import socket
 import subprocess
 import sys
 import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def run(cmd, **kw):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
 
 
+def profile_env(root, **extra):
+    """The environment of a throw-away profile below root (root/home, root/tmp,
+    root/machine), without proxies, with the headless user interface."""
+    env = dict(os.environ, HOME=f"{root}/home", XDG_CONFIG_HOME=f"{root}/home/.config",
+               XDG_DATA_HOME=f"{root}/home/.local/share", XDG_RUNTIME_DIR=f"{root}/home",
+               ZYVO_MACHINE_ROOT=f"{root}/machine", TMPDIR=f"{root}/tmp", ZYVO_UI="headless", **extra)
+    env.pop("http_proxy", None), env.pop("https_proxy", None)
+    return env
+
+
 def timed(cmd, env, before=None):
-    """Seconds of one run; before() runs first, outside the time."""
+    """Seconds of one run; before(), when given, runs first, outside the time."""
     if before:
         before()
     start = time.perf_counter()
@@ -27,8 +42,8 @@ def timed(cmd, env, before=None):
 
 def best_times(commands, env, rounds, before=None):
     """The best seconds of each named command over the rounds. The order turns
-    every round, so that no tool always runs right after the same other one
-    (and meets, say, its write-back)."""
+    every round, so that no command always runs just after the same other one
+    (page cache, write-back)."""
     names = list(commands)
     best = {name: float("inf") for name in names}
     for round_ in range(rounds):
@@ -36,6 +51,12 @@ def best_times(commands, env, rounds, before=None):
         for name in names[shift:] + names[:shift]:
             best[name] = min(best[name], timed(commands[name], env, before))
     return best
+
+
+def best_of_both(first_cmd, second_cmd, env, rounds):
+    """The best seconds of each of two commands, taking turns."""
+    best = best_times({"first": first_cmd, "second": second_cmd}, env, rounds)
+    return best["first"], best["second"]
 
 
 def peak_memory_kib(cmd, env, before=None):
@@ -50,22 +71,9 @@ def peak_memory_kib(cmd, env, before=None):
     return int(out.stdout.strip())
 
 
-def profile_env(root, **extra):
-    """The environment of a throw-away profile below root (its folders made),
-    without proxies, dialogs headless."""
-    for d in ("home", "tmp", "machine"):
-        os.makedirs(f"{root}/{d}", exist_ok=True)
-    env = dict(os.environ, HOME=f"{root}/home", XDG_CONFIG_HOME=f"{root}/home/.config",
-               XDG_DATA_HOME=f"{root}/home/.local/share", XDG_RUNTIME_DIR=f"{root}/home",
-               ZYVO_MACHINE_ROOT=f"{root}/machine", TMPDIR=f"{root}/tmp", ZYVO_UI="headless", **extra)
-    env.pop("http_proxy", None), env.pop("https_proxy", None)
-    return env
-
-
-def mivora_program(build):
-    return os.path.abspath(os.path.join(build, "bin", "mivora"))
-
-
-def register(mivora, env):
-    """The build's libraries, registered in the profile."""
-    run([mivora, "register", "--user"], env=env)
+def write_random_file(path, size):
+    """size bytes (whole MiB) of random data."""
+    with open(path, "wb") as f:
+        chunk = os.urandom(1 << 20)
+        for _ in range(size >> 20):
+            f.write(chunk)

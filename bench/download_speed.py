@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from bench_common import best_times, mivora_program, peak_memory_kib, profile_env, register, run
+from bench_common import best_of_both, free_port, peak_memory_kib, profile_env, run, write_random_file
 
 NGINX_CONF = """
 worker_processes 1;
@@ -45,13 +45,6 @@ http {{
 """
 
 
-def free_port():
-    import socket
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def make_certificates(root):
     run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=bench CA",
          "-keyout", f"{root}/ca.key", "-out", f"{root}/ca.pem"])
@@ -69,7 +62,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     args = ap.parse_args()
-    mivora = mivora_program(args.build)
+    mivora = os.path.abspath(os.path.join(args.build, "bin", "mivora"))
     if not shutil.which("nginx") and not os.path.exists("/usr/sbin/nginx"):
         sys.exit("nginx is missing: scripts/setup installs it")
 
@@ -78,11 +71,9 @@ def main():
     # the disk's write-back does not decide the race.
     out = tempfile.mkdtemp(prefix="mivora-bench-out-", dir="/dev/shm" if os.path.isdir("/dev/shm") else root)
     try:
-        os.makedirs(f"{root}/site")
-        with open(f"{root}/site/big.bin", "wb") as f:
-            chunk = os.urandom(1 << 20)
-            for _ in range(args.size >> 20):
-                f.write(chunk)
+        for d in ("site", "tmp", "home"):
+            os.makedirs(f"{root}/{d}")
+        write_random_file(f"{root}/site/big.bin", args.size)
         make_certificates(root)
         # nginx's workers run as an unprivileged user: they must reach the site.
         os.chmod(root, 0o755)
@@ -96,15 +87,14 @@ def main():
         time.sleep(0.5)
 
         env = profile_env(root, SSL_CERT_FILE=f"{root}/ca.pem")
-        register(mivora, env)
+        run([mivora, "register", "--user"], env=env)
 
         print(f"file: {args.size / (1 << 20):.0f} MiB, {args.rounds} rounds, best of each")
         for scheme, port in (("http", http), ("https", https)):
             url = f"{scheme}://127.0.0.1:{port}/big.bin"
             curl_cmd = ["curl", "-s", "-o", f"{out}/curl.bin", "--cacert", f"{root}/ca.pem", url]
             mivora_cmd = [mivora, "download", url, f"{out}/mivora.bin"]
-            best = best_times({"curl": curl_cmd, "mivora": mivora_cmd}, env, args.rounds)
-            best_curl, best_mivora = best["curl"], best["mivora"]
+            best_curl, best_mivora = best_of_both(curl_cmd, mivora_cmd, env, args.rounds)
             peak = peak_memory_kib(mivora_cmd, env)
             same = subprocess.run(["cmp", "-s", f"{root}/site/big.bin", f"{out}/mivora.bin"]).returncode == 0
             print(f"{scheme:5}  curl {best_curl:6.2f} s   mivora {best_mivora:6.2f} s   "

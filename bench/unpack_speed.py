@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-from bench_common import best_times, mivora_program, peak_memory_kib, profile_env, register, run
+from bench_common import best_times, peak_memory_kib, profile_env, run
 
 PACKAGE_INFO = "<pkinfo><name>{name}</name><id>{name}-bench</id><type>Layer Package</type></pkinfo>\n"
 
@@ -94,7 +94,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     ap.add_argument("--data")
     args = ap.parse_args()
-    mivora = mivora_program(args.build)
+    mivora = os.path.abspath(os.path.join(args.build, "bin", "mivora"))
     for tool in ("zip", "bsdtar", "unzip"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: scripts/setup installs it")
@@ -114,7 +114,9 @@ def main():
             packages.append(path if os.path.exists(path) else make())
 
         env = profile_env(f"{root}/profile")
-        register(mivora, env)
+        for d in ("home", "tmp"):
+            os.makedirs(f"{root}/profile/{d}")
+        run([mivora, "register", "--user"], env=env)
         out = f"{root}/out"
         cache = f"{env['XDG_DATA_HOME']}/ZYVO/MivoraPackageCache"
 

@@ -54,8 +54,9 @@
 //
 // Memory: a request's body is read and written in bounded pieces; whatever
 // the size of a body, a request holds at most one received piece of up to
-// 64 KiB and 64 KiB of staged upload data (larger pieces mean fewer reads of a
-// TLS connection).
+// 64 KiB (larger pieces mean fewer reads of a TLS connection) and 256 KiB of
+// staged upload data (fewer, larger hand-overs keep a streamed upload as fast
+// as the connection).
 #pragma once
 
 #include <cstdarg>
@@ -190,7 +191,7 @@ ZYVO_API BOOL HttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersL
 // headers, and optional first body bytes in lpvBuffer/dwBufferLength;
 // buffersOut must be null and flags 0. Returns once the server is connected
 // and takes the body. Then InternetWriteFile sends the body in pieces of any
-// size (staged and passed on 64 KiB at a time), and HttpEndRequest sends what
+// size (staged and passed on 256 KiB at a time), and HttpEndRequest sends what
 // is staged and returns once the reply's status and headers have arrived.
 // Writing past the declared length fails with ERROR_INVALID_PARAMETER and
 // nothing of that write is sent; HttpEndRequest before the declared length

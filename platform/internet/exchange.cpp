@@ -14,7 +14,7 @@
 namespace zyvo::internet {
 namespace {
 
-constexpr std::size_t kStageSize = 64 * 1024;
+constexpr std::size_t kStageSize = 256 * 1024;
 
 int StatusOf(std::string_view statusLine) {
   const std::size_t space = statusLine.find(' ');

@@ -46,6 +46,7 @@ DWORD Exchange::Configure(const ExchangeSetup& setup) {
       break;
     case ExchangeSetup::Body::Streamed:
       curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 256L * 1024);
       curl_easy_setopt(e, CURLOPT_READFUNCTION, &Exchange::OnSend);
       curl_easy_setopt(e, CURLOPT_READDATA, this);
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(setup.streamedLength));

@@ -12,11 +12,11 @@
 #include "net/open_url.h"
 #include "net/portal_hosts.h"
 #include "net/proxy_authentication.h"
+#include "progress/stopwatch.h"
 #include "resource_ids.h"
 #include "runtime/utf.h"
 #include "ui/dialog_window.h"
 #include "ui/message_box.h"
-#include "zyvo/clock.h"
 
 namespace mivora::net {
 namespace {
@@ -24,27 +24,6 @@ namespace {
 constexpr DWORD kReadSize = 1023;
 constexpr double kTickSeconds = 0.25;
 constexpr double kStartSeconds = 1.5;
-
-// Seconds since the transfer's clock was started.
-class Stopwatch {
- public:
-  Stopwatch() {
-    LARGE_INTEGER frequency{}, now{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    frequency_ = static_cast<double>(frequency.QuadPart);
-    start_ = now.QuadPart;
-  }
-  double Seconds() const {
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - start_) / frequency_;
-  }
-
- private:
-  double frequency_ = 1;
-  LONGLONG start_ = 0;
-};
 
 // The server's Content-Length in 64 bits (read as text: the number form
 // holds 32); 0 when there is none or it is no number.
@@ -148,7 +127,7 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
   } else if (const std::int64_t announced = ServerContentLength(request.get()); announced > 0) {
     progress.total = announced;
   }
-  const Stopwatch clock;
+  const progress::Stopwatch clock;
   zyvo::files::GatheredFile target(zyvo::Utf16ToUtf8(targetFile));
   if (!target.ok()) return TransferFailed;
 

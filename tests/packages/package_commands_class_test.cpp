@@ -159,7 +159,7 @@ TEST_F(PackageCommandsTest, UnpackShowsItsProgressAndCtrlCCancelsTheDownload) {
   WriteFile(Site() / "big.pkinfo", "<pkinfo><name>Big</name><id>big</id><packagelocation>" +
                                        Url("big.lpk?fault_rate=1000000") + "</packagelocation></pkinfo>");
   const zyvo::testing::TerminalRun run =
-      zyvo::testing::RunOnTerminal({"package", "unpack", Url("big.pkinfo"), "--target", "corvel"},
+      zyvo::testing::RunOnTerminal(BuildProgram("mivora"), {"package", "unpack", Url("big.pkinfo"), "--target", "corvel"},
                                    std::chrono::milliseconds(2000));
   EXPECT_EQ(run.exitCode, 3) << run.screen;
   EXPECT_NE(run.screen.find("% "), std::string::npos) << "no progress line\n" << run.screen;

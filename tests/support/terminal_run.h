@@ -1,6 +1,4 @@
-// Runs one of the build's programs on a terminal of its own (a
-// pseudo-terminal for its standard output and error), so that it draws what
-// it draws only for a user, such as a progress line; Ctrl-C may reach it.
+// Running a program on a pseudo-terminal, as a user at a terminal runs it.
 #pragma once
 
 #include <poll.h>
@@ -14,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "build_paths.h"
-
 namespace zyvo::testing {
 
 struct TerminalRun {
@@ -24,14 +20,14 @@ struct TerminalRun {
   std::chrono::steady_clock::duration sinceInterrupt{};  // from Ctrl-C to the program's end
 };
 
-// Runs mivora on a terminal of its own (a pseudo-terminal for its standard
-// output and error), so that it draws its progress line; with interruptAfter,
-// Ctrl-C reaches it after that time.
-inline TerminalRun RunOnTerminal(std::vector<std::string> words,
-                                 std::optional<std::chrono::milliseconds> interruptAfter) {
-  // Everything the child needs is made before the fork: the emulator's threads
-  // may hold the allocator's lock at that moment.
-  words.insert(words.begin(), BuildProgram("mivora"));
+// Runs a program on a terminal of its own (a pseudo-terminal for its standard
+// output and error), so that it draws what it draws only there (mivora's
+// progress line); with interruptAfter, Ctrl-C reaches it after that time.
+inline TerminalRun RunOnTerminal(const std::string& program, std::vector<std::string> words,
+                                 std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt) {
+  // Everything the child needs is made before the fork: other threads of the
+  // test (an emulator's) may hold the allocator's lock at that moment.
+  words.insert(words.begin(), program);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

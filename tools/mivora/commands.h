@@ -39,5 +39,10 @@ extern const Command kImageryCommand;
 extern const Command kPackageCommand;
 extern const Command kWebMapCommand;
 extern const Command kUpdatesCommand;
+extern const Command kUploadCommand;
+extern const Command kShareCommand;
+extern const Command kTagsCommand;
+extern const Command kGroupsCommand;
+extern const Command kQuotaCommand;
 
 }  // namespace mivora

@@ -1,5 +1,6 @@
 // mivora demo: a guided tour of the library in a throw-away profile of its
-// own, against the portal emulator running inside this process.
+// own, against the portal emulator running inside this process: sign-in, a
+// download, and an upload with its sharing and the user's queries.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "imagery_token_setting.h"
 #include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
+#include "portal/publishing_service.h"
 #include "portal/token_service.h"
 #include "portal/update_site.h"
 #include "register_libraries.h"
@@ -30,11 +32,10 @@ namespace {
 
 void Step(const char* text) { std::cout << "\n== " << text << "\n"; }
 
-// A file of varied bytes in the emulator's site, for the download step.
-std::filesystem::path ServeSample(const zyvo::portal::PortalEmulator& portal, std::size_t size) {
-  const std::filesystem::path file = portal.SiteFolder() / "sample.bin";
+// A file of varied bytes, for the download and upload steps.
+std::filesystem::path WriteSample(const std::filesystem::path& file, std::size_t size) {
   std::ofstream out(file, std::ios::binary);
-  std::mt19937 random(42);
+  std::mt19937 random(static_cast<unsigned>(size));
   for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
   return file;
 }
@@ -118,7 +119,7 @@ int RunDemo(const std::vector<std::string>& words) {
   zyvo::portal::PortalOptions options;
   options.root = profile.Path("portal");
   zyvo::portal::PortalEmulator portal(options);
-  zyvo::portal::AddTokenService(portal);
+  const auto publishing = zyvo::portal::AddPublishingService(portal, zyvo::portal::AddTokenService(portal));
   const std::string imageryToken = NewImageryToken();
   zyvo::portal::AddImageryService(portal, imageryToken);
   std::string error;
@@ -148,7 +149,7 @@ int RunDemo(const std::vector<std::string>& words) {
   if (const int code = kImageryCommand.run({"Road"}); code != kExitOk) return code;
 
   Step("Downloading a file over HTTPS through the Downloader class");
-  const std::filesystem::path source = ServeSample(portal, 8u << 20);
+  const std::filesystem::path source = WriteSample(portal.SiteFolder() / "sample.bin", 8u << 20);
   const std::string target = profile.Path("tmp/sample.bin");
   // Throttled, so the transfer runs long enough to report its progress.
   if (const int code = kDownloadCommand.run({portal.HttpsUrl() + "/sample.bin?fault_rate=4000000", target});
@@ -200,6 +201,28 @@ int RunDemo(const std::vector<std::string>& words) {
       return result;
   if (const int code = kUpdatesCommand.run({"check"}); code != kExitOk) return code;
   if (const int code = kUpdatesCommand.run({"list"}); code != kExitOk) return code;
+
+  Step("Uploading a layer package to the demo user's content through the NubisUploader class");
+  const std::string package = WriteSample(profile.Path("tmp/Demo Roads.lpk"), 6u << 20).string();
+  // The emulator reads the upload slowly, so that its progress is reported.
+  portal.SetUploadRate(3000000);
+  if (const int code = kUploadCommand.run({package, "--type", "layer-package", "--tags", "roads,demo",
+                                           "--summary", "Roads of the demo", "--extent", "-10.5,35,30,71.25"});
+      code != kExitOk)
+    return code;
+  portal.SetUploadRate(0);
+  const std::vector<zyvo::portal::PortalItem> items = publishing->Items(zyvo::portal::kDemoAccount.userName);
+  if (items.empty()) return ReportFailure("finding the uploaded item in the emulator", E_FAIL);
+  std::cout << "the emulator keeps \"" << items.back().title << "\" (" << items.back().fileBytes << " bytes, type "
+            << items.back().type << ")\n";
+
+  Step("Sharing the item with everyone and the group g1");
+  if (const int code = kShareCommand.run({items.back().id, "--everyone", "--groups", "g1"}); code != kExitOk)
+    return code;
+
+  Step("The user's tags, groups and storage quota");
+  for (const Command* query : {&kTagsCommand, &kGroupsCommand, &kQuotaCommand})
+    if (const int code = query->run({}); code != kExitOk) return code;
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);

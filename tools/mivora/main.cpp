@@ -17,6 +17,8 @@ const mivora::Command* const kCommands[] = {
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
     &mivora::kUpdatesCommand,
+    &mivora::kUploadCommand,   &mivora::kShareCommand,      &mivora::kTagsCommand,      &mivora::kGroupsCommand,
+    &mivora::kQuotaCommand,
 };
 
 void PrintCommandList(std::ostream& out) {

@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "common/cli.h"
 #include "local_time.h"
-#include "secret_input.h"
+#include "portal_credentials.h"
 
 namespace mivora {
 namespace {
@@ -70,33 +70,32 @@ void ReportWhatWasNotKept(const std::optional<std::string>& automaticUser) {
 int RunSignIn(const std::vector<std::string>& words) {
   const Args args(words, {"user"}, {"password-stdin", "remember"});
   args.ExpectPositional(0, 0);
-  const std::optional<std::string> user = args.Option("user");
-  if (user.has_value() != args.Flag("password-stdin"))
-    throw UsageError("--user and --password-stdin go together");
-  if (args.Flag("remember") && !user) throw UsageError("--remember needs --user");
+  if (args.Flag("remember") && !args.Option("user")) throw UsageError("--remember needs --user");
+  const PortalCredentials credentials = ReadCredentials(args);
 
   zyvo::ComPtr<INuboSignOn> signOn;
   HRESULT hr = CreateSignOn(signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   zyvo::Bstr token, referer, message;
   LONG expiration = 0;
-  if (!user) {
+  if (!credentials.given) {
     hr = signOn->GetToken(0, zyvoNuboTokenOptionNubo, token.InOut(), referer.InOut(), &expiration, message.InOut());
     const int exitCode = ReportSignIn(hr, message, SUCCEEDED(hr) ? SignedInUser(signOn.Get()) : "", expiration);
     if (hr == S_OK) ReportWhatWasNotKept(std::nullopt);
     return exitCode;
   }
-  const zyvo::Bstr password(ReadSecretLine("Password: "));
-  hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(),
+  const zyvo::Bstr user(credentials.user), password(credentials.password);
+  hr = signOn->GetTokenWithCredentials(0, zyvoNuboTokenOptionNubo, user.Get(), password.Get(),
                                        token.InOut(), referer.InOut(), &expiration, message.InOut());
   if (SUCCEEDED(hr) && args.Flag("remember")) {
     zyvo::ComPtr<INuboSignOnAdmin> admin;
     if (SUCCEEDED(signOn.As(&admin)))
-      admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, zyvo::Bstr(*user).Get(), password.Get(), VARIANT_TRUE,
-                             VARIANT_TRUE, VARIANT_TRUE);
+      admin->SetStoredSignIn(zyvoNuboTokenOptionNubo, user.Get(), password.Get(), VARIANT_TRUE, VARIANT_TRUE,
+                             VARIANT_TRUE);
   }
-  const int exitCode = ReportSignIn(hr, message, *user, expiration);
-  if (hr == S_OK) ReportWhatWasNotKept(args.Flag("remember") ? user : std::nullopt);
+  const int exitCode = ReportSignIn(hr, message, credentials.user, expiration);
+  if (hr == S_OK)
+    ReportWhatWasNotKept(args.Flag("remember") ? std::optional<std::string>(credentials.user) : std::nullopt);
   return exitCode;
 }
 

@@ -1,7 +1,8 @@
-// The download callback of the command line: a progress line on the terminal
-// (only when standard error is one) with bytes, rate and remaining time, and
-// Ctrl-C as the way to cancel: it stops the transfer at its next progress
-// report and ends the network waits of the process at once.
+// The transfer callback of the command line, for downloads and uploads alike
+// (the two callback interfaces have the same three methods): a progress line
+// on the terminal (only when standard error is one) with bytes, rate and
+// remaining time, and Ctrl-C as the way to cancel: it stops the transfer at
+// its next progress report and ends the network waits of the process at once.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 namespace mivora {
 
 // Lives on the stack of the command: references are not its lifetime.
-class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadCallback> {
+class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadCallback, IUploadCallback> {
  public:
   // Installs the Ctrl-C handler for the object's lifetime.
   TerminalProgress();
@@ -24,7 +25,7 @@ class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadC
 
   HRESULT Start(BSTR bsURL, BSTR bsTarget, LONG lBytes) override;
   HRESULT Finish(VARIANT_BOOL bSuccess) override;
-  HRESULT Update(LONG lBytesDownloaded, LONG lEstimatedSecondsToGo, LONG lBytesPerSecond,
+  HRESULT Update(LONG lBytesDone, LONG lEstimatedSecondsToGo, LONG lBytesPerSecond,
                  VARIANT_BOOL* bContinue) override;
 
  private:

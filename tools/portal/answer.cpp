@@ -1,7 +1,10 @@
 #include "portal/answer.h"
 
+#include <optional>
+
 #include "portal/body_shaping.h"
 #include "portal/fault_query.h"
+#include "portal/request_body.h"
 #include "portal/static_files.h"
 
 namespace zyvo::portal {
@@ -13,9 +16,14 @@ void AnswerText(httplib::Response& res, int status, const std::string& text) {
   res.set_content(text, "text/plain");
 }
 
-void RunService(const ServiceHandler& handler, const httplib::Request& req, httplib::Response& res) {
+void RunService(const ServiceHandlers& service, RequestBody& body, const httplib::Request& req,
+                httplib::Response& res) {
   try {
-    handler(req, res);
+    if (service.streaming) {
+      service.streaming(req, body, res);
+    } else {
+      service.plain(req, res);
+    }
   } catch (const std::exception& e) {
     AnswerText(res, 500, std::string("service failed: ") + e.what() + "\n");
   } catch (...) {
@@ -23,21 +31,41 @@ void RunService(const ServiceHandler& handler, const httplib::Request& req, http
   }
 }
 
-// Step 4: the answer before its body is shaped.
-void MakeAnswer(AnswerParts& parts, Listener listener, const ResponseFaults& faults, const httplib::Request& req,
-                httplib::Response& res) {
+// Records a streaming service's request when its answer is made: the body
+// is read to its end by then, whatever the answer.
+class StreamedRecord {
+ public:
+  StreamedRecord(RequestLog& log, RecordedRequest record, RequestBody& body)
+      : log_(log), record_(std::move(record)), body_(body) {}
+  ~StreamedRecord() {
+    body_.Drain();
+    record_.body = body_.TakeKept();
+    record_.bodySize = body_.size();
+    log_.Add(std::move(record_));
+  }
+  StreamedRecord(const StreamedRecord&) = delete;
+  StreamedRecord& operator=(const StreamedRecord&) = delete;
+
+ private:
+  RequestLog& log_;
+  RecordedRequest record_;
+  RequestBody& body_;
+};
+
+// Step 5: the answer before its body is shaped.
+void MakeAnswer(AnswerParts& parts, const ServiceHandlers* service, std::smatch& captures, RequestBody& body,
+                const ResponseFaults& faults, const httplib::Request& req, httplib::Response& res) {
   if (faults.status != 0) {
     const std::string standard = "forced status " + std::to_string(faults.status);
     AnswerText(res, faults.status, faults.statusBody.empty() ? standard : faults.statusBody);
     return;
   }
-  std::smatch captures;
-  if (const auto service = parts.services.Find(req.method, req.path, listener, captures)) {
+  if (service) {
     // The service sees the groups of its own pattern in req.matches, as with
     // cpp-httplib's routes, instead of those of the catch-all route. The
     // request is cpp-httplib's own non-const object, handed to us as const.
     const_cast<httplib::Request&>(req).matches = std::move(captures);
-    RunService(*service, req, res);
+    RunService(*service, body, req, res);
     return;
   }
   const bool readsFile = req.method == "GET" || req.method == "HEAD";
@@ -47,10 +75,25 @@ void MakeAnswer(AnswerParts& parts, Listener listener, const ResponseFaults& fau
 
 }  // namespace
 
-void Answer(AnswerParts& parts, Listener listener, const httplib::Request& req, httplib::Response& res) {
+void Answer(AnswerParts& parts, Listener listener, const httplib::Request& req, const httplib::ContentReader* reader,
+            httplib::Response& res) {
+  std::smatch captures;
+  const std::shared_ptr<const ServiceHandlers> service = parts.services.Find(req.method, req.path, listener, captures);
+  const bool streams = service && service->streaming;
+  RequestBody body(req, reader, streams ? parts.uploadRate.load() : 0, parts.stop);
+  if (!streams && !body.ReadWhole()) {
+    AnswerText(res, 400, "the body broke off\n");
+    return;
+  }
+
   RecordedRequest record = RecordOf(req, listener);
   const QueryFaults asked = ReadQueryFaults(record.params);
-  parts.log.Add(std::move(record));
+  std::optional<StreamedRecord> streamed;
+  if (streams) {
+    streamed.emplace(parts.log, std::move(record), body);
+  } else {
+    parts.log.Add(std::move(record));
+  }
   if (!asked.error.empty()) {
     AnswerText(res, 400, asked.error + "\n");
     return;
@@ -69,7 +112,7 @@ void Answer(AnswerParts& parts, Listener listener, const httplib::Request& req, 
     AnswerText(res, 503, "the emulator is stopping\n");
     return;
   }
-  MakeAnswer(parts, listener, faults, req, res);
+  MakeAnswer(parts, service.get(), captures, body, faults, req, res);
   if (faults.ShapesBody()) ShapeBody(res, faults, parts.stop);
 }
 

@@ -2,11 +2,13 @@
 // trying clients by hand.
 //
 //   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
-//                 [--request-log F] [--account NAME:PASSWORD]...
+//                 [--request-log F] [--upload-rate N] [--account NAME:PASSWORD]...
 //                 [--imagery-token T | --imagery-token-file FILE]
 //
 // The token service knows the accounts given (repeat --account for more);
 // without any, the demo account "demo" with the password "demo-password".
+// The publishing services (publishing_service.h) keep those accounts' items
+// while it runs; --upload-rate reads upload bodies at N bytes a second.
 // The imagery adaptor accepts the imagery token given, or the first line of
 // FILE; without either, "demo-imagery-token". A token on the command line is
 // visible to every user of the machine in the process list; the file is not.
@@ -23,7 +25,9 @@
 // each request it receives is also a line "METHOD TARGET" of F. Without
 // --root it keeps its state in a folder of its own in TMPDIR, removed at
 // exit. Exit 1: it could not start; exit 2: bad usage.
+#include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -35,6 +39,7 @@
 #include "portal/file_output.h"
 #include "portal/imagery_service.h"
 #include "portal/portal_emulator.h"
+#include "portal/publishing_service.h"
 #include "portal/token_service.h"
 #include "portal/update_site.h"
 
@@ -42,7 +47,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n"
-    "                     [--request-log F] [--account NAME:PASSWORD]...\n"
+    "                     [--request-log F] [--upload-rate N] [--account NAME:PASSWORD]...\n"
     "                     [--imagery-token T | --imagery-token-file FILE]\n";
 
 int PortOption(const mivora::Args& args, const std::string& name) {
@@ -58,6 +63,21 @@ int PortOption(const mivora::Args& args, const std::string& name) {
     throw mivora::UsageError("--" + name + " needs a port number from 0 to 65535");
   }
   return port;
+}
+
+// Bytes per second; 0 (no limit) when the option is absent.
+std::uint64_t RateOption(const mivora::Args& args, const std::string& name) {
+  const std::optional<std::string> text = args.Option(name);
+  if (!text) return 0;
+  std::size_t used = 0;
+  unsigned long long rate = 0;
+  try {
+    rate = std::stoull(*text, &used);
+  } catch (const std::exception&) {
+  }
+  if (text->empty() || used != text->size() || !std::isdigit(static_cast<unsigned char>(text->front())) || rate == 0)
+    throw mivora::UsageError("--" + name + " needs a number of bytes per second");
+  return rate;
 }
 
 // Removes every "--account NAME:PASSWORD" (or "--account=...") from words:
@@ -112,13 +132,14 @@ int main(int argc, char** argv) {
   zyvo::portal::PortalOptions options;
   std::optional<std::string> readyFile;
   std::vector<zyvo::portal::PortalAccount> accounts;
+  std::uint64_t uploadRate = 0;
   std::string imageryToken;
   try {
     std::vector<std::string> words(argv + 1, argv + argc);
     accounts = TakeAccounts(words);
     const mivora::Args args(words,
-                            {"root", "http-port", "https-port", "ready-file", "request-log", "imagery-token",
-                             "imagery-token-file"},
+                            {"root", "http-port", "https-port", "ready-file", "request-log", "upload-rate",
+                             "imagery-token", "imagery-token-file"},
                             {});
     args.ExpectPositional(0, 0);
     options.root = args.Option("root").value_or("");
@@ -126,6 +147,7 @@ int main(int argc, char** argv) {
     options.httpsPort = PortOption(args, "https-port");
     readyFile = args.Option("ready-file");
     options.requestLogFile = args.Option("request-log").value_or("");
+    uploadRate = RateOption(args, "upload-rate");
     imageryToken = ImageryTokenOption(args);
   } catch (const mivora::UsageError& e) {
     std::cerr << "mivora-portal: " << e.what() << "\n" << kUsage;
@@ -141,8 +163,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   zyvo::portal::PortalEmulator portal(options);
-  zyvo::portal::AddTokenService(portal, accounts);
+  zyvo::portal::AddPublishingService(portal, zyvo::portal::AddTokenService(portal, accounts));
   zyvo::portal::AddImageryService(portal, imageryToken);
+  portal.SetUploadRate(uploadRate);
   std::string error;
   if (!portal.Start(error)) {
     std::cerr << "mivora-portal: " << error << "\n";

@@ -107,10 +107,18 @@ bool PortalEmulator::State::MakeRoot(std::string& error) {
 void PortalEmulator::State::Route(httplib::Server& server, Listener listener) {
   const auto answer = [this, listener](const httplib::Request& req, httplib::Response& res) {
     RestoreMultipartType(req);
-    Answer(parts, listener, req, res);
+    Answer(parts, listener, req, nullptr, res);
+  };
+  // POST bodies are left to the answer to read: a streaming service reads its
+  // own as it arrives.
+  const auto answerPost = [this, listener](const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader& reader) {
+    RestoreMultipartType(req);
+    Answer(parts, listener, req, &reader, res);
   };
   server.set_pre_routing_handler(HideMultipartType);
   server.Get(kAnyPath, answer)
+      .Post(kAnyPath, answerPost)
       .Post(kAnyPath, answer)
       .Put(kAnyPath, answer)
       .Patch(kAnyPath, answer)
@@ -235,8 +243,15 @@ std::string PortalEmulator::ServiceListUrl() const { return HttpUrl() + "/" + kS
 
 void PortalEmulator::AddService(const std::string& method, const std::string& pathPattern, ServiceHandler handler,
                                 Listeners where) {
-  state_->parts.services.Add(method, pathPattern, std::move(handler), where);
+  state_->parts.services.Add(method, pathPattern, ServiceHandlers{std::move(handler), nullptr}, where);
 }
+
+void PortalEmulator::AddStreamingService(const std::string& method, const std::string& pathPattern,
+                                         StreamingHandler handler, Listeners where) {
+  state_->parts.services.Add(method, pathPattern, ServiceHandlers{nullptr, std::move(handler)}, where);
+}
+
+void PortalEmulator::SetUploadRate(std::uint64_t bytesPerSecond) { state_->parts.uploadRate = bytesPerSecond; }
 
 void PortalEmulator::SetFaults(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times) {
   state_->parts.faultRules.Set(pathPrefix, faults, times);

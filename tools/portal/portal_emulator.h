@@ -45,10 +45,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "portal/recorded_request.h"
@@ -82,6 +84,26 @@ enum class Listeners { Both, HttpOnly, HttpsOnly };
 // into req.body as sent, multipart/form-data too (req.files stays empty);
 // req.matches holds the groups of the service's path pattern.
 using ServiceHandler = std::function<void(const httplib::Request& req, httplib::Response& res)>;
+
+// The body of a request to a streaming service, read as it arrives.
+class BodyStream {
+ public:
+  // Hands the body to receive piece by piece, the bytes as sent. True when the
+  // whole body arrived and receive always answered true; false when the
+  // connection broke off (the client gave up, or the emulator stops) or
+  // receive answered false, after which it gets no more pieces. Only the first
+  // call reads; later ones hand out nothing.
+  virtual bool Read(const std::function<bool(std::string_view piece)>& receive) = 0;
+
+ protected:
+  ~BodyStream() = default;
+};
+
+// Answers one request whose body it reads itself (req.body stays empty), so
+// that a body of any size takes bounded memory. What the handler leaves
+// unread is read and dropped after it returns.
+using StreamingHandler =
+    std::function<void(const httplib::Request& req, BodyStream& body, httplib::Response& res)>;
 
 class PortalEmulator {
  public:
@@ -125,6 +147,15 @@ class PortalEmulator {
   // while serving.
   void AddService(const std::string& method, const std::string& pathPattern, ServiceHandler handler,
                   Listeners where = Listeners::Both);
+  // The same for a service that reads its body as it streams in. Its request
+  // is recorded once the body has been read (Requests()).
+  void AddStreamingService(const std::string& method, const std::string& pathPattern, StreamingHandler handler,
+                           Listeners where = Listeners::Both);
+
+  // Streaming services read their bodies at most this fast (bytes per second;
+  // 0, the default: as fast as they arrive), so that a client's upload runs
+  // long enough to be watched or cancelled. Applies to bodies read from then on.
+  void SetUploadRate(std::uint64_t bytesPerSecond);
 
   // Server-side faults for every request whose percent-decoded path starts
   // with `pathPrefix` ("/" for all), for the next `times` such requests or,
@@ -136,7 +167,8 @@ class PortalEmulator {
   void ClearFaults();
 
   // Every request received so far, in the order their headers (and bodies)
-  // arrived; a request is recorded before any byte of its answer is sent.
+  // arrived; a request is recorded before any byte of its answer is sent. The
+  // record of a streaming service's request keeps its first kKeptBodyBytes.
   // Requests that never reach the emulator's routing are not among them: a
   // method other than GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS, or a
   // request line or header that cpp-httplib refuses (it answers those itself).

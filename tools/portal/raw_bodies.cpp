@@ -39,4 +39,13 @@ void RestoreMultipartType(const httplib::Request& req) {
   if (req.has_header(kHiddenContentType)) Rename(req, kHiddenContentType, kContentType);
 }
 
+MultipartTypeHidden::MultipartTypeHidden(const httplib::Request& req)
+    : req_(req), hidden_(IsMultipart(req.get_header_value(kContentType))) {
+  if (hidden_) Rename(req_, kContentType, kHiddenContentType);
+}
+
+MultipartTypeHidden::~MultipartTypeHidden() {
+  if (hidden_) RestoreMultipartType(req_);
+}
+
 }  // namespace zyvo::portal

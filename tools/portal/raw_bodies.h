@@ -19,4 +19,19 @@ httplib::Server::HandlerResponse HideMultipartType(const httplib::Request& req, 
 // Puts back what HideMultipartType hid; nothing for any other request.
 void RestoreMultipartType(const httplib::Request& req);
 
+// Hides a multipart Content-Type while it lives, for a body that a service
+// reads itself through cpp-httplib's content reader, which checks the type
+// as it reads.
+class MultipartTypeHidden {
+ public:
+  explicit MultipartTypeHidden(const httplib::Request& req);
+  ~MultipartTypeHidden();
+  MultipartTypeHidden(const MultipartTypeHidden&) = delete;
+  MultipartTypeHidden& operator=(const MultipartTypeHidden&) = delete;
+
+ private:
+  const httplib::Request& req_;
+  bool hidden_;
+};
+
 }  // namespace zyvo::portal

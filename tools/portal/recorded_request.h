@@ -1,6 +1,8 @@
 // One request as the portal emulator received it, kept for tests to read back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +11,10 @@
 namespace zyvo::portal {
 
 enum class Listener { Http, Https };
+
+// How much of a streamed body the record keeps: enough for any form the tests
+// compare byte for byte, little beside an upload of gigabytes.
+inline constexpr std::size_t kKeptBodyBytes = 4 << 20;
 
 struct RecordedRequest {
   Listener listener = Listener::Http;  // which of the two listeners took it
@@ -21,7 +27,10 @@ struct RecordedRequest {
   // Header fields, names as sent, ordered by name without regard to case
   // (fields of the same name keep the order they were sent in).
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;                    // every body byte received
+  // The body bytes received: all of them, except for a streamed service's
+  // body longer than kKeptBodyBytes, of which the first kKeptBodyBytes.
+  std::string body;
+  std::uint64_t bodySize = 0;          // how many body bytes were received
 
   // The first field's value for a name compared without regard to case; empty when absent.
   std::string Header(std::string_view name) const;

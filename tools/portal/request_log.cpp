@@ -80,6 +80,7 @@ RecordedRequest RecordOf(const httplib::Request& req, Listener listener) {
     record.headers.push_back(field);
   }
   record.body = req.body;
+  record.bodySize = req.body.size();
   return record;
 }
 

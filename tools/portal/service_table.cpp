@@ -16,21 +16,21 @@ bool AnswersOn(Listeners where, Listener listener) {
 
 }  // namespace
 
-void ServiceTable::Add(const std::string& method, const std::string& pathPattern, ServiceHandler handler,
+void ServiceTable::Add(const std::string& method, const std::string& pathPattern, ServiceHandlers handlers,
                        Listeners where) {
   Service service{method, std::regex(pathPattern, std::regex::ECMAScript), where,
-                  std::make_shared<const ServiceHandler>(std::move(handler))};
+                  std::make_shared<const ServiceHandlers>(std::move(handlers))};
   std::unique_lock lock(mutex_);
   services_.push_back(std::move(service));
 }
 
-std::shared_ptr<const ServiceHandler> ServiceTable::Find(const std::string& method, const std::string& path,
-                                                         Listener listener, std::smatch& captures) const {
+std::shared_ptr<const ServiceHandlers> ServiceTable::Find(const std::string& method, const std::string& path,
+                                                          Listener listener, std::smatch& captures) const {
   const std::string& wanted = method == "HEAD" ? std::string("GET") : method;
   std::shared_lock lock(mutex_);
   for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
     if (it->method == wanted && AnswersOn(it->where, listener) && std::regex_match(path, captures, it->path)) {
-      return it->handler;
+      return it->handlers;
     }
   }
   return nullptr;

@@ -62,9 +62,10 @@ std::string ErrorReply(const std::string& details) {
 struct IssuedToken {
   long long expiresMs;
   std::string referer;  // empty: not bound
+  std::string user;
 };
 
-class TokenStore {
+class TokenStore final : public TokenCheck {
  public:
   explicit TokenStore(std::vector<PortalAccount> accounts) : accounts_(std::move(accounts)) {}
 
@@ -91,20 +92,22 @@ class TokenStore {
     static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int i = 0; i < 48; ++i) token += kAlphabet[random_() % (sizeof kAlphabet - 1)];
     const long long expiresMs = NowMilliseconds() + minutes * 60000;
-    tokens_[token] = IssuedToken{expiresMs, boundToReferer ? form["referer"] : ""};
+    tokens_[token] = IssuedToken{expiresMs, boundToReferer ? form["referer"] : "", form["username"]};
     return "{\"token\":\"" + token + "\",\"expires\":" + std::to_string(expiresMs) + ",\"ssl\":true}";
   }
 
-  bool Accepts(const std::string& token, const std::string& referer) {
+  std::optional<std::string> UserOf(const std::string& token, const std::string& referer) const override {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto issued = tokens_.find(token);
-    return issued != tokens_.end() && NowMilliseconds() < issued->second.expiresMs &&
-           (issued->second.referer.empty() || issued->second.referer == referer);
+    if (issued == tokens_.end() || NowMilliseconds() >= issued->second.expiresMs ||
+        (!issued->second.referer.empty() && issued->second.referer != referer))
+      return std::nullopt;
+    return issued->second.user;
   }
 
  private:
   const std::vector<PortalAccount> accounts_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::mt19937_64 random_{std::random_device{}()};
   std::map<std::string, IssuedToken> tokens_;
 };
@@ -118,7 +121,7 @@ bool ParseAccount(const std::string& text, PortalAccount& account) {
   return true;
 }
 
-void AddTokenService(PortalEmulator& portal, std::vector<PortalAccount> accounts) {
+std::shared_ptr<const TokenCheck> AddTokenService(PortalEmulator& portal, std::vector<PortalAccount> accounts) {
   const auto store = std::make_shared<TokenStore>(std::move(accounts));
   portal.AddService("POST", "/sharing/generateToken", [store](const httplib::Request& req, httplib::Response& res) {
     res.set_content(store->Answer(req.body), "application/json");
@@ -128,7 +131,7 @@ void AddTokenService(PortalEmulator& portal, std::vector<PortalAccount> accounts
   PortalEmulator* const emulator = &portal;
   portal.AddService("GET", "/protected/(.+)", [store, emulator](const httplib::Request& req, httplib::Response& res) {
     const std::string token = req.has_param("token") ? req.get_param_value("token") : "";
-    if (!store->Accepts(token, req.get_header_value("Referer"))) {
+    if (!store->UserOf(token, req.get_header_value("Referer"))) {
       res.status = 403;
       res.set_content("{\"error\":{\"code\":403,\"message\":\"You do not have permissions to access this resource or "
                       "perform this operation.\"}}",
@@ -146,6 +149,7 @@ void AddTokenService(PortalEmulator& portal, std::vector<PortalAccount> accounts
     }
     res.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "application/octet-stream");
   });
+  return store;
 }
 
 }  // namespace zyvo::portal

@@ -19,6 +19,8 @@
 // the client's profile.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,19 @@ struct PortalAccount {
 // --account, the demo).
 inline const PortalAccount kDemoAccount{"demo", "demo-password"};
 
-// Adds both services to portal, knowing the given accounts.
-void AddTokenService(PortalEmulator& portal, std::vector<PortalAccount> accounts = {kDemoAccount});
+// The tokens the service issued, for the services that they open.
+class TokenCheck {
+ public:
+  virtual ~TokenCheck() = default;
+  // The account a token was issued to, while it is valid: not expired and,
+  // when bound to a referer, presented with that Referer.
+  virtual std::optional<std::string> UserOf(const std::string& token, const std::string& referer) const = 0;
+};
+
+// Adds both services to portal, knowing the given accounts; the check of the
+// tokens they issue goes to the other services that want a token.
+std::shared_ptr<const TokenCheck> AddTokenService(PortalEmulator& portal,
+                                                  std::vector<PortalAccount> accounts = {kDemoAccount});
 
 // "NAME:PASSWORD" (the password may hold ":"); false when there is no ":" or
 // the name is empty.

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "credentials/sign_in_key.h"
 #include "http_fixture.h"
@@ -60,7 +58,7 @@ TEST_F(MivoraDownloadTest, ProgressLineEndsAsTheTransferEndedAndThePartStays) {
   };
   const std::string url = Serve("slow.bin", 20 << 20);
   for (const Case& c : cases) {
-    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    const TerminalRun run = RunOnTerminal(BuildProgram("mivora"), {"download", url + c.faults, Target()}, c.interruptAfter);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.screen;
     EXPECT_NE(run.screen.find("% "), std::string::npos) << c.what << ": no progress line\n" << run.screen;
     EXPECT_NE(run.screen.find(c.lineEnd), std::string::npos) << c.what << "\n" << run.screen;
@@ -87,7 +85,7 @@ TEST_F(MivoraDownloadTest, InterruptEndsASilentDownloadWithinASecond) {
       {"body stalls", "?fault_rate=1", std::chrono::milliseconds(2500)},
   };
   for (const Case& c : cases) {
-    const TerminalRun run = RunOnTerminal({"download", url + c.faults, Target()}, c.interruptAfter);
+    const TerminalRun run = RunOnTerminal(BuildProgram("mivora"), {"download", url + c.faults, Target()}, c.interruptAfter);
     EXPECT_EQ(run.exitCode, 3) << c.what << "\n" << run.screen;
     EXPECT_LT(run.sinceInterrupt, std::chrono::seconds(1)) << c.what;
   }
