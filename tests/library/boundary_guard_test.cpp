@@ -147,5 +147,19 @@ TEST_F(BoundaryGuard, UpdaterConnectionTest) {
             0);
 }
 
+// The profile has neither a file handler nor a cache manager: the calls
+// read the registry, build the block and look for the endpoint.
+TEST_F(BoundaryGuard, DesktopIntegration) {
+  ComPtr<IKMLFileAssociation> association = Create<IKMLFileAssociation>(CLSID_KMLFileAssociation);
+  EXPECT_GT(FailEachAllocation([&] {
+              VARIANT_BOOL registered = VARIANT_FALSE;
+              return association->IsRegistered(&registered);
+            }),
+            0);
+  ComPtr<IMivoraCacheMgr> cacheManager = Create<IMivoraCacheMgr>(CLSID_MivoraCacheMgr);
+  const Bstr folder(u"/tmp/some cache folder");
+  EXPECT_GT(FailEachAllocation([&] { return cacheManager->RegisterCacheForDeletion(folder.Get(), 1); }), 0);
+}
+
 }  // namespace
 }  // namespace mivora::library

@@ -44,5 +44,7 @@ extern const Command kShareCommand;
 extern const Command kTagsCommand;
 extern const Command kGroupsCommand;
 extern const Command kQuotaCommand;
+extern const Command kKmlCommand;
+extern const Command kCacheCommand;
 
 }  // namespace mivora

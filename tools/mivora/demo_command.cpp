@@ -1,17 +1,26 @@
 // mivora demo: a guided tour of the library in a throw-away profile of its
 // own, against the portal emulator running inside this process: sign-in, a
-// download, and an upload with its sharing and the user's queries.
+// download, an upload with its sharing and the user's queries, and the
+// family's file handler and cache manager programs.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <thread>
 
 #include "MivoraFileHelper.h"
 #include "commands.h"
 #include "common/cli.h"
 #include "credentials/sign_in_key.h"
 #include "demo_package.h"
+#include "files/path_tests.h"
+#include "folders/known_folders.h"
 #include "folders/throwaway_profile.h"
 #include "imagery_token_setting.h"
 #include "portal/imagery_service.h"
@@ -19,10 +28,14 @@
 #include "portal/publishing_service.h"
 #include "portal/token_service.h"
 #include "portal/update_site.h"
+#include "process/message_endpoint.h"
 #include "register_libraries.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
 #include "sockets/icmp_socket.h"
+#include "zyvo/family_programs.h"
+
+extern char** environ;
 
 namespace mivora {
 
@@ -96,6 +109,56 @@ int SignInAsDemo() {
     return ReportFailure("signing in", hr);
   }
   std::cout << "signed in as " << zyvo::portal::kDemoAccount.userName << "\n";
+  return kExitOk;
+}
+
+// Whether the shared program files folder (this build's, unless
+// ZYVO_COMMON_FILES names another) holds the program.
+bool FamilyProgramInstalled(const char* program) {
+  return zyvo::files::IsFile(zyvo::folders::CommonFiles() + program);
+}
+
+// The family's file handler makes the user's .kml files the family's, and
+// puts back what they were.
+int ShowKmlAssociation() {
+  for (const char* action : {"status", "register", "unregister"}) {
+    std::cout << "mivora kml " << action << ": " << std::flush;
+    if (const int code = kKmlCommand.run({action}); code != kExitOk) return code;
+  }
+  return kExitOk;
+}
+
+// A cache folder of a short-lived process, deleted by the family's cache
+// manager once that process has ended; then the manager is ended too.
+int ShowCacheDeletion(const zyvo::folders::ThrowawayProfile& profile) {
+  const std::filesystem::path folder = profile.Path("tmp/demo-cache");
+  std::filesystem::create_directories(folder / "tiles");
+  std::ofstream(folder / "tiles" / "0.png") << "cached";
+  char sleepProgram[] = "/bin/sleep";
+  char seconds[] = "2";
+  char* const argv[] = {sleepProgram, seconds, nullptr};
+  pid_t user = 0;
+  if (posix_spawn(&user, sleepProgram, nullptr, nullptr, argv, environ) != 0)
+    return ReportFailure("starting a process that uses the cache", E_FAIL);
+  std::cout << "process " << user << " uses " << folder.string() << " for two seconds\n";
+  const int code = kCacheCommand.run({"register", folder.string(), std::to_string(user)});
+  if (code == kExitOk)
+    std::cout << "while the process runs, the folder " << (std::filesystem::exists(folder) ? "stays" : "is GONE") << "\n";
+  waitpid(user, nullptr, 0);
+  if (code != kExitOk) return code;
+  const auto ended = std::chrono::steady_clock::now();
+  while (std::filesystem::exists(folder) && std::chrono::steady_clock::now() - ended < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (std::filesystem::exists(folder)) {
+    std::cerr << "mivora: the cache manager did not delete the folder\n";
+    return kExitFailed;
+  }
+  std::cout << "process " << user << " ended, and the cache manager deleted the folder\n";
+  if (const auto manager = zyvo::process::FindEndpoint(zyvo::family::kCacheManagerClass,
+                                                       zyvo::family::kCacheManagerTitle)) {
+    kill(manager->ownerProcess, SIGTERM);
+    std::cout << "ended the cache manager (process " << manager->ownerProcess << ")\n";
+  }
   return kExitOk;
 }
 
@@ -223,6 +286,20 @@ int RunDemo(const std::vector<std::string>& words) {
   Step("The user's tags, groups and storage quota");
   for (const Command* query : {&kTagsCommand, &kGroupsCommand, &kQuotaCommand})
     if (const int code = query->run({}); code != kExitOk) return code;
+
+  Step("The KML file association, made and undone by the file handler program");
+  if (!FamilyProgramInstalled(zyvo::family::kFileHandlerProgram)) {
+    std::cout << "skipped: no file handler program in " << zyvo::folders::CommonFiles() << "\n";
+  } else if (const int code = ShowKmlAssociation(); code != kExitOk) {
+    return code;
+  }
+
+  Step("Handing a cache folder to the cache manager program");
+  if (!FamilyProgramInstalled(zyvo::family::kCacheManagerProgram)) {
+    std::cout << "skipped: no cache manager program in " << zyvo::folders::CommonFiles() << "\n";
+  } else if (const int code = ShowCacheDeletion(profile); code != kExitOk) {
+    return code;
+  }
 
   Step("Removing the registration again");
   hr = InstallLibraries(false, false);

@@ -19,6 +19,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kUpdatesCommand,
     &mivora::kUploadCommand,   &mivora::kShareCommand,      &mivora::kTagsCommand,      &mivora::kGroupsCommand,
     &mivora::kQuotaCommand,
+    &mivora::kKmlCommand,      &mivora::kCacheCommand,
 };
 
 void PrintCommandList(std::ostream& out) {
