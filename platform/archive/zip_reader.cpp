@@ -12,7 +12,7 @@ namespace zyvo::archive {
 // The inflation of one deflated member: its compressed bytes pass through
 // input, and the checksum of what came out is kept as ZIP (and gzip) keep it.
 struct Inflation {
-  explicit Inflation(std::uint32_t expectedCrc) : crc(expectedCrc), input(64 * 1024) {
+  explicit Inflation(std::uint32_t expectedCrc) : crc(expectedCrc), input(std::size_t{64} * 1024) {
     isal_inflate_init(&state);
     state.crc_flag = ISAL_GZIP_NO_HDR;
   }
