@@ -3,14 +3,18 @@
 // products add, the library registered in the throw-away profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "portal_program.h"
 #include "registry/reg_key.h"
 #include "run_program.h"
 #include "runtime/utf.h"
+#include "folders/known_folders.h"
 #include "temp_profile.h"
 #include "updates/exclusion_list.h"
 
@@ -91,9 +95,100 @@ TEST_F(UpdatesCommand, AnUnreachableUpdateSiteIsAccessDenied) {
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_NE(result.output.find("E_ACCESSDENIED"), std::string::npos) << result.output;
   }
+  const ProgramResult automatic = Mivora({"/AutomaticStart"});
+  EXPECT_EQ(automatic.exitCode, 1) << automatic.output;
+  EXPECT_NE(automatic.output.find("E_ACCESSDENIED"), std::string::npos) << automatic.output;
   const ProgramResult product = Mivora({"updates", "check", "--product", "1"});
   EXPECT_EQ(product.exitCode, 1);
   EXPECT_NE(product.output.find("E_ACCESSDENIED"), std::string::npos) << product.output;
+}
+
+// The scripted user of a mivora run: the script in a file, the record in another.
+struct ScriptedRun {
+  ScriptedRun(zyvo::testing::TempProfile& profile, const std::string& script) : record(profile.Path("ui-record")) {
+    const std::string file = profile.Path("ui-script");
+    std::ofstream(file) << script;
+    profile.Set("ZYVO_UI", "scripted");
+    profile.Set("ZYVO_UI_SCRIPT", file);
+    profile.Set("ZYVO_UI_RECORD", record);
+  }
+  std::string Record() const {
+    std::ifstream in(record);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string record;
+};
+
+std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> entries;
+  if (std::filesystem::is_directory(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST_F(UpdatesCommand, ShowDownloadsTheCheckedUpdatesIntoOneFolderPerProductOfARunFolder) {
+  // The service pack's installer comes slowly (the emulator's throttle in
+  // its address), so that the run can be watched.
+  const std::filesystem::path packet = std::filesystem::path(profile.Path("portal")) / "site/update/Corvel/10.0/10.0_1_0.xml";
+  std::ifstream in(packet);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  in.close();
+  const std::string location = "<DownloadLocation>setup-10.0_1_0.bin</DownloadLocation>";
+  ASSERT_NE(text.find(location), std::string::npos) << text;
+  text.replace(text.find(location), location.size(),
+               "<DownloadLocation>setup-10.0_1_0.bin?fault_rate=65536</DownloadLocation>");
+  std::ofstream(packet) << text;
+
+  const std::filesystem::path base = std::filesystem::path(zyvo::folders::Temporary()) / "MivoraUpdates";
+  std::atomic<bool> running{true}, lockSeen{false};
+  std::thread watch([&] {
+    while (running && !lockSeen) {
+      for (const auto& run : Entries(base)) lockSeen = lockSeen || std::filesystem::exists(run / "lock");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const ScriptedRun user(profile, "dialog 255\n  check 254 0\n  check 254 1\n  click 266\nend\n");
+  const ProgramResult show = Mivora({"updates", "show"});
+  running = false;
+  watch.join();
+  EXPECT_EQ(show.exitCode, 0) << show.output << user.Record();
+  EXPECT_TRUE(lockSeen);
+
+  const std::vector<std::filesystem::path> runs = Entries(base);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Entries(runs[0]), (std::vector<std::filesystem::path>{runs[0] / "Mivora Corvel 10.0", runs[0] / "Mivora Corvel 10.1"}));
+  EXPECT_EQ(Entries(runs[0] / "Mivora Corvel 10.0"),
+            std::vector<std::filesystem::path>{runs[0] / "Mivora Corvel 10.0" / "setup-10.0_1_0.bin"});
+  EXPECT_EQ(std::filesystem::file_size(runs[0] / "Mivora Corvel 10.0" / "setup-10.0_1_0.bin"), 196608u);
+  EXPECT_EQ(std::filesystem::file_size(runs[0] / "Mivora Corvel 10.1" / "setup-10.1_0_0.bin"), 524288u);
+  EXPECT_NE(user.Record().find("\"dialog\":255,\"caption\":\"Mivora Updater\""), std::string::npos) << user.Record();
+}
+
+TEST_F(UpdatesCommand, ShowClosedWithoutADownloadIsNothingDone) {
+  const ScriptedRun user(profile, "dialog 255\n  escape\nend\n");
+  const ProgramResult show = Mivora({"updates", "show"});
+  EXPECT_EQ(show.exitCode, 3) << show.output;
+  EXPECT_NE(user.Record().find("\"dialog\":255,"), std::string::npos) << user.Record();
+  EXPECT_EQ(Mivora({"updates", "show", "--product", "1"}).exitCode, 2);
+}
+
+TEST_F(UpdatesCommand, AutomaticStartShowsTheDialogOnlyWhenThereAreUpdates) {
+  const ScriptedRun user(profile, "dialog 255\n  escape\nend\n");
+  const ProgramResult withUpdates = Mivora({"/AutomaticStart"});
+  EXPECT_EQ(withUpdates.exitCode, 3) << withUpdates.output;
+  EXPECT_NE(user.Record().find("\"dialog\":255,"), std::string::npos) << user.Record();
+
+  // Both installed products excluded: nothing to show, nothing said.
+  std::filesystem::remove(user.record);
+  zyvo::RegKey list = zyvo::RegKey::Create(HKEY_CURRENT_USER, std::u16string_view(kExcludeListKey));
+  ASSERT_EQ(list.WriteDword(u"Corvel10.0", 0), ERROR_SUCCESS);
+  ASSERT_EQ(list.WriteDword(u"Lectum10.0", 0), ERROR_SUCCESS);
+  const ProgramResult without = Mivora({"/AutomaticStart"});
+  EXPECT_EQ(without.exitCode, 0);
+  EXPECT_EQ(without.output, "");
+  EXPECT_FALSE(std::filesystem::exists(user.record)) << user.Record();
+  EXPECT_EQ(Mivora({"/AutomaticStart", "now"}).exitCode, 2);
 }
 
 TEST_F(UpdatesCommand, BadUsage) {
