@@ -10,27 +10,27 @@ namespace {
 constexpr char16_t kEnableDownloadsValue[] = u"EnableDownloads";
 constexpr char16_t kDownloadLocationValue[] = u"DownloadLocation";
 
-zyvo::RegKey UserSettings() {
-  return zyvo::RegKey::Create(HKEY_CURRENT_USER, std::u16string_view(kUpdaterSettingsKey), KEY_READ | KEY_WRITE);
+zyvo::RegKey Settings(HKEY root) {
+  return zyvo::RegKey::Create(root, std::u16string_view(kUpdaterSettingsKey), KEY_READ | KEY_WRITE);
 }
 
 }  // namespace
 
 bool DownloadsEnabled() {
-  const zyvo::RegKey machine = zyvo::RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string_view(kUpdaterSettingsKey));
+  const zyvo::RegKey machine = Settings(HKEY_LOCAL_MACHINE);
   if (!machine) return true;
   const std::optional<DWORD> enabled = machine.ReadDword(kEnableDownloadsValue);
   return !enabled || *enabled == 1;
 }
 
 std::u16string StoredDownloadLocation() {
-  const zyvo::RegKey settings = UserSettings();
+  const zyvo::RegKey settings = Settings(HKEY_CURRENT_USER);
   if (!settings) return {};
   return settings.ReadString(kDownloadLocationValue).value_or(u"");
 }
 
 void StoreDownloadLocation(std::u16string_view folder) {
-  if (zyvo::RegKey settings = UserSettings()) settings.WriteString(kDownloadLocationValue, folder);
+  if (zyvo::RegKey settings = Settings(HKEY_CURRENT_USER)) settings.WriteString(kDownloadLocationValue, folder);
 }
 
 }  // namespace mivora::updates

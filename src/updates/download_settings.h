@@ -5,9 +5,9 @@
 //   HKEY_CURRENT_USER\Software\ZYVO\Mivora Updater\Settings
 //     DownloadLocation   REG_SZ     the folder last chosen for "Download Updates..."
 //
-// "EnableDownloads" is an administrator's setting: it is read without asking
-// for write access, so that users who may not write the machine hive are
-// held to it as well.
+// Both keys are opened for reading and writing and made when missing. A key
+// of a hive the user may not write still opens for reading (only writes are
+// refused), so an administrator's "EnableDownloads" holds for every user.
 #pragma once
 
 #include <string>

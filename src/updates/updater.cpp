@@ -4,9 +4,9 @@
 
 #include "net/service_uri_list.h"
 #include "ui/dialog_window.h"
-#include "updates/update_dialog.h"
 #include "updates/product_scan.h"
 #include "updates/product_table.h"
+#include "updates/update_dialog.h"
 #include "updates/update_dictionary.h"
 #include "zyvo/component.h"
 #include "zyvo/guarded_call.h"

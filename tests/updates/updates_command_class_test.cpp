@@ -2,6 +2,7 @@
 // mivora-portal's sample update site, with products registered by mivora
 // products add, the library registered in the throw-away profile.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -189,6 +190,52 @@ TEST_F(UpdatesCommand, AutomaticStartShowsTheDialogOnlyWhenThereAreUpdates) {
   EXPECT_EQ(without.output, "");
   EXPECT_FALSE(std::filesystem::exists(user.record)) << user.Record();
   EXPECT_EQ(Mivora({"/AutomaticStart", "now"}).exitCode, 2);
+}
+
+// "EnableDownloads" is an administrator's setting of the machine hive: it
+// holds for a user who may not write that hive as well. That user is
+// another one when the test runs as root (who may write everything), else
+// the machine root is made read-only.
+TEST_F(UpdatesCommand, EnableDownloadsHoldsForAUserWhoCannotWriteTheMachineHive) {
+  ASSERT_EQ(zyvo::RegKey::Create(HKEY_LOCAL_MACHINE, u"Software\\ZYVO\\Mivora Updater\\Settings")
+                .WriteDword(u"EnableDownloads", 0),
+            ERROR_SUCCESS);
+  namespace fs = std::filesystem;
+  const fs::path shared = profile.Path("shared");
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  const ScriptedRun user(profile, "dialog 255\n  check 254 0\n  close\nend\n");
+  profile.Set("ZYVO_UI_RECORD", (shared / "record").string());
+  const fs::path machine = fs::path(profile.root()) / "machine";
+  ProgramResult show;
+  if (geteuid() == 0) {
+    // The other user may read the whole profile, but write nothing of it
+    // beyond a temporary folder of its own.
+    profile.Set("TMPDIR", shared.string());
+    for (const auto& entry : fs::recursive_directory_iterator(profile.root()))
+      fs::permissions(entry.path(), fs::perms::others_read | (entry.is_directory() ? fs::perms::others_exec : fs::perms::none),
+                      fs::perm_options::add);
+    fs::permissions(profile.root(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    show = RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", BuildProgram("mivora"),
+                                  "updates", "show"});
+  } else {
+    fs::permissions(machine, fs::perms::owner_read | fs::perms::owner_exec);
+    show = Mivora({"updates", "show"});
+    fs::permissions(machine, fs::perms::owner_all);
+  }
+  EXPECT_EQ(show.exitCode, 3) << show.output;
+  std::ifstream in(shared / "record");
+  const std::string record(std::istreambuf_iterator<char>(in), {});
+  // The update is listed and checked, and the download buttons stay disabled.
+  EXPECT_NE(record.find("\"text\":\"Mivora Corvel 10.0 - Corvel 10.0 Service Pack 1\",\"data\":1,\"stateImage\":2"),
+            std::string::npos)
+      << record;
+  for (const char* id : {"266", "276"}) {
+    const std::size_t control = record.find(std::string("{\"id\":") + id + ",");
+    ASSERT_NE(control, std::string::npos) << record;
+    const std::string fields = record.substr(control, record.find('}', control) - control);
+    EXPECT_NE(fields.find("\"enabled\":false"), std::string::npos) << fields;
+  }
 }
 
 TEST_F(UpdatesCommand, BadUsage) {
