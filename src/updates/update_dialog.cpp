@@ -240,7 +240,10 @@ void CUpdateDlg::DownloadUpdates() {
 }
 
 void CUpdateDlg::DownloadAndInstallUpdates() {
+  // In the temporary folder, which others may write to, the base must be the
+  // user's own: nobody else may change the installers the caller will run.
   std::u16string folder = SubFolder(zyvo::Utf8ToUtf16(zyvo::folders::Temporary()), u"MivoraUpdates");
+  if (!zyvo::folders::EnsurePrivateFolder(zyvo::Utf16ToUtf8(folder))) return;
   if (DownloadSelectedUpdates(folder, true)) EndDialog(IDOK);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -445,17 +446,28 @@ TEST_F(UpdateDialog, StopDownloadDuringTheSecondTransferShowsNoBoxAndDeletesTheF
   ExpectIdleAfterAFailedRun(*dialog, 2);
 }
 
-TEST_F(UpdateDialog, ARunFolderThatCannotBeMadeEndsTheRunWithoutABox) {
+TEST_F(UpdateDialog, ARunFolderThatCannotBeMadeOrABaseOthersMayWriteToEndsTheRunWithoutABox) {
   const UpdatePacketFile patch = Patch(1, 5000);
   Publish(kCorvel, {patch});
-  std::ofstream(InstallBase()) << "a file where the base folder belongs";
-  const UiRecord record = Show("dialog 255\n check 254 0\n click 266\n close\nend\n");
-  EXPECT_EQ(shown_, S_FALSE);
-  EXPECT_TRUE(record.messageBoxes.empty());
-  EXPECT_EQ(InstallerRequests(patch), 0);
-  const DialogRecord* dialog = UpdatesDialog(record);
-  ASSERT_TRUE(dialog);
-  ExpectIdleAfterAFailedRun(*dialog, 1);
+  const std::pair<const char*, std::function<void()>> bases[] = {
+      {"a file where the base belongs", [] { std::ofstream(InstallBase()) << "not a folder"; }},
+      {"a base everybody may write to",
+       [] {
+         fs::create_directories(InstallBase());
+         fs::permissions(InstallBase(), fs::perms::all);
+       }},
+  };
+  for (const auto& [label, prepare] : bases) {
+    fs::remove_all(InstallBase());
+    prepare();
+    const UiRecord record = Show("dialog 255\n check 254 0\n click 266\n close\nend\n");
+    EXPECT_EQ(shown_, S_FALSE) << label;
+    EXPECT_TRUE(record.messageBoxes.empty()) << label;
+    EXPECT_EQ(InstallerRequests(patch), 0) << label;
+    const DialogRecord* dialog = UpdatesDialog(record);
+    ASSERT_TRUE(dialog);
+    ExpectIdleAfterAFailedRun(*dialog, 1);
+  }
 }
 
 TEST_F(UpdateDialog, ProductAndFileNamesThatWouldLeaveTheRunFolderEndTheRun) {
