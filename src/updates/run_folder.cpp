@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "net/web_address.h"
+#include "packages/file_utilities.h"
 #include "updates/update_location.h"
 #include "zyvo/locale.h"
 
@@ -46,11 +47,7 @@ std::u16string RunFolderStampNow() {
 }
 
 std::u16string SubFolder(std::u16string_view folder, std::u16string_view name) {
-  std::u16string path(folder);
-  if (path.empty() || path.back() != u'/') path += u'/';
-  path += name;
-  path += u'/';
-  return path;
+  return packages::JoinPath(std::u16string(folder), name) + u'/';
 }
 
 bool IsPlainEntryName(std::u16string_view name) {
