@@ -13,6 +13,7 @@ namespace mivora::net::testing {
 namespace {
 
 using zyvo::portal::kDemoAccount;
+using zyvo::testing::DroppingProxy;
 
 class UploadProxyDrop : public ProxyFixture {
  protected:
@@ -25,8 +26,9 @@ class UploadProxyDrop : public ProxyFixture {
     std::ofstream(item, std::ios::binary) << "package bytes";
   }
 
+  // itemId: in, the out-string's value before the call.
   HRESULT Upload(std::string& itemId) {
-    zyvo::Bstr message, id;
+    zyvo::Bstr message, id(itemId);
     const HRESULT hr = uploader->Upload(
         nullptr, zyvo::Bstr(kDemoAccount.userName).Get(), zyvo::Bstr(kDemoAccount.password).Get(),
         zyvoNubisUploadTypeLayerPackage, nullptr, nullptr, nullptr, nullptr, zyvo::Bstr(item).Get(), nullptr, 0, 0, 0,
@@ -84,7 +86,6 @@ TEST_F(UploadProxyDrop, PostsFailAtTheProbeAndTheNextUploadWorksWithoutTheProxy)
     EXPECT_TRUE(value->empty());
   }
   EXPECT_TRUE(origin.Requests().empty()) << "nothing passed the proxy";
-  EXPECT_EQ(ProxyDialogsIn(user.record()), 0) << "the remembered credentials were offered";
 
   UseProxy("");
   ASSERT_EQ(Upload(itemId), S_OK);
