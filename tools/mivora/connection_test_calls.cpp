@@ -7,6 +7,12 @@
 
 namespace mivora {
 
+std::string TargetWord(const std::vector<std::string>& words) {
+  const Args args(words, {}, {});
+  args.ExpectPositional(0, 1);
+  return args.positional().empty() ? std::string() : args.positional()[0];
+}
+
 zyvo::ComPtr<IConnectionTest> CreateConnectionTest() {
   zyvo::ComPtr<IConnectionTest> test;
   const HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &test);
