@@ -1,6 +1,7 @@
 // Counts handed over as the 32-bit LONG figures of the library's interfaces
-// (a progress sink's bytes, seconds and rate): the counts are 64-bit, and one
-// that does not fit is given as the nearest LONG.
+// (a progress sink's bytes, seconds and rate, a speed test's, the portal's
+// storage figures): the counts are 64-bit, and one that does not fit is given
+// as the nearest LONG.
 #pragma once
 
 #include <concepts>
