@@ -7,26 +7,14 @@
 
 #include <cerrno>
 
+#include "files/descriptor.h"
 #include "folders/known_folders.h"
 #include "zyvo/platform_components.h"
 
 namespace zyvo::components {
 namespace {
 
-// Closes a descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using files::Descriptor;
 
 std::string Parent(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
