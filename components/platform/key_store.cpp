@@ -15,6 +15,7 @@ namespace zyvo::components {
 namespace {
 
 using files::Descriptor;
+using files::WriteAll;
 
 std::string Parent(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
@@ -54,17 +55,6 @@ HRESULT ReadKeyFile(const KeyScope& scope, int folder, MasterKey* key) {
     done += static_cast<std::size_t>(n);
   }
   return S_OK;
-}
-
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Writes a new key under a temporary name and links it into place, so a

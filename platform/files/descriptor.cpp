@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace zyvo::files {
@@ -18,5 +19,17 @@ void Descriptor::reset(int fd) {
 int Descriptor::release() { return std::exchange(fd_, -1); }
 
 bool Descriptor::Close() { return close(std::exchange(fd_, -1)) == 0; }
+
+bool WriteAll(int fd, const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t written = write(fd, next, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
 
 }  // namespace zyvo::files

@@ -1,6 +1,9 @@
 // A file descriptor owned by one object: closed when the object goes, unless
-// it was closed or handed on before.
+// it was closed or handed on before. And the writing of a whole buffer to a
+// descriptor.
 #pragma once
+
+#include <cstddef>
 
 #include "runtime/internal_api.h"
 
@@ -24,5 +27,9 @@ class ZYVO_INTERNAL Descriptor {
  private:
   int fd_;
 };
+
+// Writes all size bytes to fd, writing on after a short write or a signal;
+// false when the system refuses a write or takes no byte.
+ZYVO_INTERNAL bool WriteAll(int fd, const void* bytes, std::size_t size);
 
 }  // namespace zyvo::files
