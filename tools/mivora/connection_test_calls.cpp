@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "common/cli.h"
+#include "library_objects.h"
 #include "runtime/status_names.h"
 
 namespace mivora {
@@ -15,11 +16,8 @@ std::string TargetWord(const std::vector<std::string>& words) {
 
 zyvo::ComPtr<IConnectionTest> CreateConnectionTest() {
   zyvo::ComPtr<IConnectionTest> test;
-  const HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &test);
-  if (FAILED(hr)) {
-    if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
-    ReportFailure("creating the connection test", hr);
-  }
+  const HRESULT hr = CreateLibraryObject(CLSID_ConnectionTest, &test);
+  if (FAILED(hr)) ReportFailure("creating the connection test", hr);
   return test;
 }
 

@@ -6,6 +6,7 @@
 #include "MivoraFileHelperAdmin.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "library_objects.h"
 #include "secret_input.h"
 #include "terminal_progress.h"
 #include "zyvo/com_ptr.h"
@@ -53,9 +54,7 @@ zyvoPackageInfoItem ItemNamed(const std::string& name) {
 }
 
 HRESULT NewPackageHelper(zyvo::ComPtr<IPackageHelper>& helper) {
-  const HRESULT hr = zyvo::CreateInstance(CLSID_PackageHelper, &helper);
-  if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
-  return hr;
+  return CreateLibraryObject(CLSID_PackageHelper, &helper);
 }
 
 int RunType(const std::string& fileOrUrl) {
