@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "demo_steps.h"
+#include "portal/sample_file.h"
 #include "portal/token_service.h"
 
 namespace mivora::demo {
@@ -32,7 +33,7 @@ std::optional<zyvo::portal::PortalItem> Item(const DemoSite& site, const std::st
 StepResult Upload(Tour& tour, DemoSite& site) {
   const std::string package = site.profile.Path("tmp/Demo Roads.lpk");
   const std::string thumbnail = site.profile.Path("tmp/Demo Roads.png");
-  WriteSample(package, kPackageBytes);
+  zyvo::portal::WriteSampleFile(package, kPackageBytes);
   std::ofstream(thumbnail, std::ios::binary).write(kThumbnail, kThumbnailBytes);
   std::vector<std::string> words = {package,     "--type",      "layer-package",     "--tags",
                                     "roads,demo", "--summary",   "Roads of the demo", "--thumbnail",

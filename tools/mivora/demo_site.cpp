@@ -40,13 +40,6 @@ std::size_t DemoSite::RequestsFor(const std::string& path) const {
                                                 [&](const zyvo::portal::RecordedRequest& r) { return r.path == path; }));
 }
 
-void WriteSample(const std::filesystem::path& file, std::size_t size) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  std::mt19937 random(static_cast<unsigned>(size));
-  for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
-}
-
 bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
   if (!x || !y) return false;

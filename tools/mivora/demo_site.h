@@ -36,8 +36,6 @@ struct DemoSite {
   std::size_t RequestsFor(const std::string& path) const;
 };
 
-// The tour's files: varied bytes of the given size, written to file.
-void WriteSample(const std::filesystem::path& file, std::size_t size);
 bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace mivora::demo

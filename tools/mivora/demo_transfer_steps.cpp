@@ -3,6 +3,7 @@
 // library's own dialog) and counted.
 #include "MivoraFileHelper.h"
 #include "demo_steps.h"
+#include "portal/sample_file.h"
 #include "library_objects.h"
 #include "runtime/status_names.h"
 #include "terminal_progress.h"
@@ -31,7 +32,7 @@ class CountedProgress final : public zyvo::Unowned<CountedProgress, IDownloadCal
 
 StepResult Download(DemoSite& site) {
   const std::filesystem::path source = site.portal.SiteFolder() / "sample.bin";
-  WriteSample(source, kSampleBytes);
+  zyvo::portal::WriteSampleFile(source, kSampleBytes);
   const std::string target = site.profile.Path("tmp/sample.bin");
   zyvo::ComPtr<IDownloader> downloader;
   HRESULT hr = CreateLibraryObject(CLSID_Downloader, &downloader);
