@@ -26,8 +26,9 @@ struct DemoSite {
   std::shared_ptr<zyvo::portal::PublishingService> publishing;
   const std::string imageryToken;
 
-  // Left by the upload for the sharing.
+  // Left by the upload for the sharing, by the first unpacking for the second.
   std::string itemId;
+  std::string unpackedFolder;
 
   // The address of a file below the emulator's site folder, as "/a/b.bin".
   std::string HttpUrl(const std::string& path) const { return portal.HttpUrl() + path; }
