@@ -60,6 +60,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     return;
   }
   pid_ = pid;
+  running_ = true;
   pipe_ = ends[0];
   fcntl(pipe_, F_SETFL, O_NONBLOCK);
 }
@@ -67,7 +68,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() { Stop(); }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
-  if (pid_ <= 0) return std::nullopt;
+  if (!running_) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   const auto drain = [this] {
     char buffer[4096];
@@ -81,7 +82,7 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       drain();
-      pid_ = -1;
+      running_ = false;
       close(pipe_);
       pipe_ = -1;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -95,10 +96,10 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
 }
 
 void ChildProcess::Stop() {
-  if (pid_ > 0) {
+  if (running_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    running_ = false;
   }
   if (pipe_ >= 0) {
     close(pipe_);

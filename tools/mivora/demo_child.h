@@ -27,6 +27,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // The child's process identifier, also once it has ended.
   pid_t pid() const { return pid_; }
 
   // Waits for the end, collecting the output: the exit code, or nothing when
@@ -39,6 +40,7 @@ class ChildProcess {
   void Stop();
 
   pid_t pid_ = -1;
+  bool running_ = false;  // started and not yet reaped
   int pipe_ = -1;  // the read end of the child's standard output and error
   std::string output_;
 };

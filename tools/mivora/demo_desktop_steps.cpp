@@ -83,8 +83,7 @@ StepResult CacheDeletion(Tour& tour, DemoSite& site) {
   for (const char* tile : {"tiles/0.png", "tiles/1.png"}) std::ofstream(folder / tile) << "cached";
   ChildProcess user("/bin/sleep", {"1"});
   if (!user.started()) return Failed("could not start a process that uses the cache");
-  const pid_t userPid = user.pid();
-  const CommandRun run = tour.Run(kCacheCommand, {"register", folder.string(), std::to_string(userPid)});
+  const CommandRun run = tour.Run(kCacheCommand, {"register", folder.string(), std::to_string(user.pid())});
   const bool keptWhileRunning = std::filesystem::exists(folder);
   user.Wait(kDeletionPatience);
   const auto ended = Clock::now();
@@ -96,7 +95,7 @@ StepResult CacheDeletion(Tour& tour, DemoSite& site) {
   if (!keptWhileRunning) return Failed("the folder went while its process still ran");
   if (std::filesystem::exists(folder)) return Failed("the cache manager did not delete the folder; " + manager.text);
   if (!manager.stopped) return Failed(manager.text);
-  return Done("the folder of process " + std::to_string(userPid) + " stayed while it ran and was deleted " +
+  return Done("the folder of process " + std::to_string(user.pid()) + " stayed while it ran and was deleted " +
               Seconds(afterEnd) + " after it ended; " + manager.text);
 }
 

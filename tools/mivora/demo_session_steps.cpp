@@ -1,6 +1,7 @@
 // The tour's portal session: sign-in with the demo account, its cached token
 // used by a second mivora process, and the imagery metadata of a style with
 // the machine's imagery token.
+#include <algorithm>
 #include <chrono>
 
 #include "demo_child.h"
@@ -30,13 +31,15 @@ StepResult ReuseTokenInChild(Tour& tour, DemoSite& site) {
   ChildProcess child(MivoraProgram(), {"groups"});
   if (!child.started()) return Failed("could not start " + MivoraProgram());
   const std::optional<int> exitCode = child.Wait(kChildPatience);
-  tour.Log("$ mivora groups (process " + std::to_string(child.pid()) + ")\n" + child.output());
+  const std::string process = "process " + std::to_string(child.pid());
+  tour.Log("$ mivora groups (" + process + ")\n" + child.output());
   if (exitCode != 0) return Failed("the child mivora groups did not succeed");
-  std::size_t groups = 0;
-  for (std::size_t at = 0; (at = child.output().find('\n', at)) != std::string::npos; ++at) ++groups;
+  // One line a group: its identifier, a tab and its name.
+  const std::size_t groups = static_cast<std::size_t>(std::count(child.output().begin(), child.output().end(), '\t'));
+  if (groups != site.publishing->groups().size()) return Failed("the child listed " + std::to_string(groups) + " groups");
   const std::size_t newRequests = site.RequestsFor(kTokenPath) - tokenRequests;
   if (newRequests != 0) return Failed("the child asked for " + std::to_string(newRequests) + " new tokens");
-  return Done("a child \"mivora groups\" listed " + std::to_string(groups) +
+  return Done("a child \"mivora groups\" (" + process + ") listed " + std::to_string(groups) +
               " groups with the cached token: 0 new token requests");
 }
 
