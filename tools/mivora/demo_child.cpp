@@ -65,7 +65,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   fcntl(pipe_, F_SETFL, O_NONBLOCK);
 }
 
-ChildProcess::~ChildProcess() { Stop(); }
+ChildProcess::~ChildProcess() { End(); }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
   if (!running_) return std::nullopt;
@@ -89,13 +89,13 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
       return std::nullopt;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      Stop();
+      End();
       return std::nullopt;
     }
   }
 }
 
-void ChildProcess::Stop() {
+void ChildProcess::End() {
   if (running_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);

@@ -33,11 +33,12 @@ class ChildProcess {
   // Waits for the end, collecting the output: the exit code, or nothing when
   // a signal ended it or it still ran after timeout (it is then killed).
   std::optional<int> Wait(std::chrono::milliseconds timeout);
+  // Ends the child at once, if it still runs, and reaps it.
+  void End();
   // Standard output and error together, as collected so far.
   const std::string& output() const { return output_; }
 
  private:
-  void Stop();
 
   pid_t pid_ = -1;
   bool running_ = false;  // started and not yet reaped

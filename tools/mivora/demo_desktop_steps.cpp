@@ -22,6 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeletionPatience = std::chrono::seconds(5);
 constexpr auto kPoll = std::chrono::milliseconds(20);
+// How long the folder is watched while its process still runs.
+constexpr auto kWatchedWhileRunning = std::chrono::milliseconds(300);
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -81,11 +83,13 @@ StepResult CacheDeletion(Tour& tour, DemoSite& site) {
   const std::filesystem::path folder = site.profile.Path("tmp/demo-cache");
   std::filesystem::create_directories(folder / "tiles");
   for (const char* tile : {"tiles/0.png", "tiles/1.png"}) std::ofstream(folder / tile) << "cached";
-  ChildProcess user("/bin/sleep", {"1"});
+  // The process that uses the cache runs until the tour ends it.
+  ChildProcess user("/bin/sleep", {"60"});
   if (!user.started()) return Failed("could not start a process that uses the cache");
   const CommandRun run = tour.Run(kCacheCommand, {"register", folder.string(), std::to_string(user.pid())});
+  std::this_thread::sleep_for(kWatchedWhileRunning);
   const bool keptWhileRunning = std::filesystem::exists(folder);
-  user.Wait(kDeletionPatience);
+  user.End();
   const auto ended = Clock::now();
   while (run.ok() && std::filesystem::exists(folder) && Clock::now() - ended < kDeletionPatience)
     std::this_thread::sleep_for(kPoll);
