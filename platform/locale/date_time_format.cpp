@@ -88,12 +88,11 @@ std::u16string PictureOfPattern(std::u16string_view pattern) {
   for (const char16_t c : pattern) {
     if (c == u'\'') quoted = !quoted;
     const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    if (quoted || !letter || c == u'\'') {
+    const bool shared = c == u'h' || c == u'H' || c == u'm' || c == u's';  // the same letter in a picture
+    if (quoted || !letter || c == u'\'' || shared) {
       picture += c;
     } else if (c == u'a') {
       picture += u"tt";
-    } else if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
-      picture += c;
     } else if (c == u'k' || c == u'K') {
       picture += c == u'k' ? u'H' : u'h';
     }

@@ -97,6 +97,8 @@ HRESULT CMivoraUpdater::ShowUpdates() {
     // Forgotten however the dialog ends, an exception out of it included.
     const std::unique_ptr<CUpdateDlg*, void (*)(CUpdateDlg**)> shown(&updatesDialog_,
                                                                      [](CUpdateDlg** field) { *field = nullptr; });
+    // shown, made after dialog, clears the field before dialog goes.
+    // cppcheck-suppress danglingLifetime
     updatesDialog_ = &dialog;
     return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
   });

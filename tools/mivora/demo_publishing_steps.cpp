@@ -48,12 +48,12 @@ StepResult Upload(Tour& tour, DemoSite& site) {
   site.itemId = run.Field("item ");
   const std::optional<zyvo::portal::PortalItem> item = Item(site, site.itemId);
   if (!item) return Failed("the emulator has no item " + site.itemId);
+  const auto fileBytes = static_cast<long long>(item->fileBytes);
+  const auto thumbnailBytes = static_cast<long long>(item->thumbnailBytes);
   if (item->fileBytes != kPackageBytes || item->thumbnailBytes != kThumbnailBytes)
-    return Failed("the emulator received " + Bytes(item->fileBytes) + " and a thumbnail of " +
-                  Bytes(item->thumbnailBytes));
-  return Done("item " + site.itemId + " \"" + item->title + "\": " + Bytes(item->fileBytes) + " and a thumbnail of " +
-              Bytes(item->thumbnailBytes) + " in " + Seconds(seconds) + " (" +
-              Rate(item->fileBytes, seconds) + ")");
+    return Failed("the emulator received " + Bytes(fileBytes) + " and a thumbnail of " + Bytes(thumbnailBytes));
+  return Done("item " + site.itemId + " \"" + item->title + "\": " + Bytes(fileBytes) + " and a thumbnail of " +
+              Bytes(thumbnailBytes) + " in " + Seconds(seconds) + " (" + Rate(fileBytes, seconds) + ")");
 }
 
 StepResult Share(Tour& tour, DemoSite& site) {

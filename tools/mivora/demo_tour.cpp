@@ -164,7 +164,7 @@ std::string Bytes(long long bytes) { return std::to_string(bytes) + " bytes"; }
 
 std::string Rate(long long bytes, double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f MiB/s", seconds > 0 ? bytes / seconds / (1 << 20) : 0.0);
+  std::snprintf(text, sizeof text, "%.1f MiB/s", seconds > 0 ? static_cast<double>(bytes) / seconds / (1 << 20) : 0.0);
   return text;
 }
 
