@@ -4,6 +4,7 @@
 #include "updates/product_scan.h"
 #include "updates/product_table.h"
 #include "updates/update_dictionary.h"
+#include "updates/update_properties_dialog.h"
 #include "zyvo/component.h"
 #include "zyvo/guarded_call.h"
 
@@ -16,6 +17,19 @@ std::u16string UpdateAddress() {
   net::GetServiceUri(net::kUriUpdate, address);
   return address;
 }
+
+// Remembers a dialog in its field while it is shown, on every way out.
+template <class Dialog>
+class Showing {
+ public:
+  Showing(Dialog*& field, Dialog& dialog) : field_(field) { field_ = &dialog; }
+  ~Showing() { field_ = nullptr; }
+  Showing(const Showing&) = delete;
+  Showing& operator=(const Showing&) = delete;
+
+ private:
+  Dialog*& field_;
+};
 
 }  // namespace
 
@@ -82,7 +96,17 @@ HRESULT CMivoraUpdater::GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyv
   });
 }
 
-HRESULT CMivoraUpdater::ShowProperties() { return E_NOTIMPL; }
+HRESULT CMivoraUpdater::ShowProperties() {
+  if (propertiesDialog_) {
+    propertiesDialog_->SetForegroundWindow();
+    return E_PENDING;
+  }
+  return zyvo::GuardedCall([&] {
+    CUpdatePropertiesDlg dialog;
+    const Showing showing(propertiesDialog_, dialog);
+    return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
+  });
+}
 HRESULT CMivoraUpdater::ShowUpdates() { return E_NOTIMPL; }
 
 HRESULT CMivoraUpdater::IsInstallRequired(BSTR, VARIANT_BOOL* bIsRequired) {

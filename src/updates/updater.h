@@ -7,9 +7,9 @@
 // methods without a product argument test it once for themselves and once
 // per product. Nothing is kept between calls: each check reads the installed
 // products, the exclusion list, the manifests and (when listing) the packet
-// files again. Out values are cleared first. The two dialogs are not built
-// yet: ShowUpdates and ShowProperties answer E_NOTIMPL. Apartment-threaded;
-// every download runs on the caller's thread.
+// files again. Out values are cleared first. The updates dialog is not built
+// yet: ShowUpdates answers E_NOTIMPL. Apartment-threaded; every download and
+// dialog runs on the caller's thread.
 #pragma once
 
 #include <string>
@@ -18,6 +18,8 @@
 #include "MivoraFileHelper.h"
 
 namespace mivora::updates {
+
+class CUpdatePropertiesDlg;
 
 class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpdater> {
  public:
@@ -34,6 +36,10 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
   // when a manifest cannot be read or is empty, or the installed products
   // cannot be listed.
   HRESULT GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyvoUpdateType eType, IObjectDictionary** ppUpdates) override;
+  // The automatic update settings dialog (updates/update_properties_dialog.h),
+  // modal over the calling thread's active window: S_OK when it ended with
+  // OK, S_FALSE otherwise (also when it could not be shown). While it is
+  // shown, a second call brings it forward and answers E_PENDING.
   HRESULT ShowProperties() override;
   HRESULT ShowUpdates() override;
   // No update requires installation through this method: always false.
@@ -45,6 +51,8 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
  private:
   // S_OK when connected, E_ACCESSDENIED when not.
   HRESULT RequireConnection();
+
+  CUpdatePropertiesDlg* propertiesDialog_ = nullptr;  // while ShowProperties shows it
 };
 
 }  // namespace mivora::updates

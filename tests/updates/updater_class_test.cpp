@@ -74,7 +74,7 @@ TEST_F(Updater, NullOutPointersTheDialogsAndInstallRequired) {
   EXPECT_EQ(updater->IsInstallRequired(nullptr, nullptr), E_POINTER);
   EXPECT_EQ(updater->IsConnected(nullptr), E_POINTER);
   EXPECT_EQ(updater->ShowUpdates(), E_NOTIMPL);
-  EXPECT_EQ(updater->ShowProperties(), E_NOTIMPL);
+  EXPECT_EQ(updater->ShowProperties(), S_FALSE) << "without a display the settings dialog is cancelled";
   for (const char* id : {"", "corvel-10.0-sp1", "anything"}) {
     VARIANT_BOOL required = VARIANT_TRUE;
     EXPECT_EQ(updater->IsInstallRequired(zyvo::Bstr(id).Get(), &required), S_OK);

@@ -96,10 +96,42 @@ TEST_F(UpdatesCommand, AnUnreachableUpdateSiteIsAccessDenied) {
   EXPECT_NE(product.output.find("E_ACCESSDENIED"), std::string::npos) << product.output;
 }
 
+// The user picks automatic checks and unchecks Corvel 10.0 (the first row):
+// the Run value names this mivora, and the next listing leaves Corvel out.
+// Escape stores nothing and exits 3.
+TEST_F(UpdatesCommand, SettingsShowsTheDialogAndOkStoresTheChoices) {
+  const std::string script = profile.Path("settings.script");
+  const std::string record = profile.Path("settings.record");
+  profile.Set("ZYVO_UI", "scripted");
+  profile.Set("ZYVO_UI_SCRIPT", script);
+  profile.Set("ZYVO_UI_RECORD", record);
+  std::ofstream(script) << "dialog 258\n  click 249\n  check 252 0\n  click 1\nend\n";
+  const ProgramResult saved = Mivora({"updates", "settings"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.output;
+  const std::string program = std::filesystem::canonical(BuildProgram("mivora")).string();
+  const zyvo::RegKey run = zyvo::RegKey::Open(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+  EXPECT_EQ(run.ReadString(u"MivoraUpdater"), zyvo::Utf8ToUtf16("\"" + program + "\" /AutomaticStart"));
+  EXPECT_TRUE(std::filesystem::exists(profile.Path("home/.config/autostart/MivoraUpdater.desktop")));
+  std::ifstream lines(record);
+  const std::string recorded((std::istreambuf_iterator<char>(lines)), {});
+  EXPECT_NE(recorded.find("{\"dialog\":258,\"caption\":\"Configure Automatic Updates\""), std::string::npos) << recorded;
+
+  profile.Set("ZYVO_UI", "headless");
+  const ProgramResult list = Mivora({"updates", "list"});
+  EXPECT_EQ(list.output, "key1\tLectum 10.0\tLectum 10.0 Patch 2\t0\t65536\t" + Http() +
+                             "/update/Lectum/10.0/setup-10.0_0_2.bin\n");
+
+  profile.Set("ZYVO_UI", "scripted");
+  std::ofstream(script) << "dialog 258\n  click 251\n  escape\nend\n";
+  EXPECT_EQ(Mivora({"updates", "settings"}).exitCode, 3);
+  EXPECT_TRUE(run.ReadString(u"MivoraUpdater")) << "a cancel removes nothing";
+}
+
 TEST_F(UpdatesCommand, BadUsage) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"updates"}, {"updates", "install"}, {"updates", "check", "--product", "x"},
-        {"updates", "list", "--type", "1"}, {"updates", "check", "--product", "1", "--type", "4"}})
+        {"updates", "list", "--type", "1"}, {"updates", "check", "--product", "1", "--type", "4"},
+        {"updates", "settings", "--product", "1"}, {"updates", "settings", "now"}})
     EXPECT_EQ(Mivora(words).exitCode, 2);
 }
 

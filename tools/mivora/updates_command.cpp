@@ -1,7 +1,8 @@
 // mivora updates: the updates of the installed products, through the
 // MivoraUpdater class. "check" tells whether there are any, "list" prints
 // one line per update (tab-separated): its key, product, title, type, size
-// and download location.
+// and download location. "settings" shows the automatic update settings
+// dialog.
 //
 // A dictionary tells its entries by position, not its keys. The list of all
 // products files its packets under key1, key2, ... kept in code-unit order,
@@ -114,10 +115,24 @@ int List(const Query& query) {
   return kExitOk;
 }
 
+// The dialog's OK: 0; Cancel (also without a display): 3.
+int Settings() {
+  const zyvo::ComPtr<IMivoraUpdater> updater = CreateUpdater();
+  if (!updater) return kExitFailed;
+  const HRESULT hr = updater->ShowProperties();
+  if (FAILED(hr)) return ReportFailure("showing the update settings", hr);
+  return hr == S_OK ? kExitOk : kExitCancelled;
+}
+
 int Run(const std::vector<std::string>& words) {
   const Args args(words, {"product", "version", "type"}, {});
   const std::string& action = args.Positional(0, "ACTION");
   args.ExpectPositional(1, 1);
+  if (action == "settings") {
+    if (args.Option("product") || args.Option("version") || args.Option("type"))
+      throw UsageError("settings takes no options");
+    return Settings();
+  }
   const Query query = QueryOf(args);
   if (action == "check") return Check(query);
   if (action == "list") return List(query);
@@ -130,12 +145,14 @@ const Command kUpdatesCommand = {
     "updates",
     "usage: mivora updates check [--product CODE [--version V] [--type T]]\n"
     "       mivora updates list [--product CODE [--version V] [--type T]]\n"
+    "       mivora updates settings\n"
     "  Checks for updates of the installed products (\"updates available\" or \"no updates\"), or lists\n"
     "  them, one a line: key, product, title, type, size, download location (tab-separated); with\n"
     "  --product the line begins with the update's position instead of its key.\n"
     "  --product: only that product code (1 Corvel, 2 Brantel, 3 Lectum, 4 Voyel, 5 Halvor); --version:\n"
     "  only that installed version; --type: 0 patches, 1 service packs, 2 releases, 3 any (the default).\n"
-    "  Exits with 1 and the status when the update site cannot be reached.\n",
+    "  Exits with 1 and the status when the update site cannot be reached.\n"
+    "  settings shows the automatic update settings dialog: exit 0 after OK, 3 after Cancel.\n",
     "check for and list updates of the installed products", Run};
 
 }  // namespace mivora
