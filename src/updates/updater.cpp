@@ -1,8 +1,10 @@
 #include "updates/updater.h"
 
 #include "net/service_uri_list.h"
+#include "ui/dialog_window.h"
 #include "updates/product_scan.h"
 #include "updates/product_table.h"
+#include "updates/update_dialog.h"
 #include "updates/update_dictionary.h"
 #include "updates/update_properties_dialog.h"
 #include "zyvo/component.h"
@@ -107,7 +109,18 @@ HRESULT CMivoraUpdater::ShowProperties() {
     return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
   });
 }
-HRESULT CMivoraUpdater::ShowUpdates() { return E_NOTIMPL; }
+
+HRESULT CMivoraUpdater::ShowUpdates() {
+  if (updatesDialog_) {
+    updatesDialog_->SetForegroundWindow();
+    return E_PENDING;
+  }
+  return zyvo::GuardedCall([&] {
+    CUpdateDlg dialog(zyvo::ComPtr<IMivoraUpdater>(this));
+    const Showing showing(updatesDialog_, dialog);
+    return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
+  });
+}
 
 HRESULT CMivoraUpdater::IsInstallRequired(BSTR, VARIANT_BOOL* bIsRequired) {
   if (!bIsRequired) return E_POINTER;

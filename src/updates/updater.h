@@ -7,9 +7,10 @@
 // methods without a product argument test it once for themselves and once
 // per product. Nothing is kept between calls: each check reads the installed
 // products, the exclusion list, the manifests and (when listing) the packet
-// files again. Out values are cleared first. The updates dialog is not built
-// yet: ShowUpdates answers E_NOTIMPL. Apartment-threaded; every download and
-// dialog runs on the caller's thread.
+// files again. Out values are cleared first. ShowUpdates and ShowProperties
+// run the updates dialog (update_dialog.h) and the automatic update settings
+// dialog (update_properties_dialog.h) modally. Apartment-threaded; every
+// download and dialog runs on the caller's thread.
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@
 
 namespace mivora::updates {
 
+class CUpdateDlg;
 class CUpdatePropertiesDlg;
 
 class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpdater> {
@@ -41,6 +43,8 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
   // OK, S_FALSE otherwise (also when it could not be shown). While it is
   // shown, a second call brings it forward and answers E_PENDING.
   HRESULT ShowProperties() override;
+  // IDOK of the updates dialog: S_OK, else S_FALSE; E_PENDING, with the
+  // dialog brought forward, while this updater shows it already.
   HRESULT ShowUpdates() override;
   // No update requires installation through this method: always false.
   HRESULT IsInstallRequired(BSTR bsUpdateID, VARIANT_BOOL* bIsRequired) override;
@@ -52,7 +56,10 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
   // S_OK when connected, E_ACCESSDENIED when not.
   HRESULT RequireConnection();
 
-  CUpdatePropertiesDlg* propertiesDialog_ = nullptr;  // while ShowProperties shows it
+  // The updates dialog while ShowUpdates runs it.
+  CUpdateDlg* updatesDialog_ = nullptr;
+  // The settings dialog while ShowProperties runs it.
+  CUpdatePropertiesDlg* propertiesDialog_ = nullptr;
 };
 
 }  // namespace mivora::updates

@@ -1,29 +1,34 @@
-// The updater's settings, per user and (for what administrators set) per
-// machine, all in one key of each hive:
+// The updater's settings that its dialogs read and write:
 //
-//   <hive>\Software\ZYVO\Mivora Updater\Settings
-//     EnableAutomaticUpdates   REG_DWORD, the user's: 1 automatic update
-//                              checks chosen, 0 (or absent) manual
-//     ExcludeList\             the product versions left out of update
-//                              checks (updates/exclusion_list.h)
+//   HKEY_LOCAL_MACHINE\Software\ZYVO\Mivora Updater\Settings
+//     EnableDownloads          REG_DWORD  1 (or absent): downloads are allowed; any other number forbids them
+//   HKEY_CURRENT_USER\Software\ZYVO\Mivora Updater\Settings
+//     DownloadLocation         REG_SZ     the folder last chosen for "Download Updates..."
+//     EnableAutomaticUpdates   REG_DWORD  not 0: automatic update checks chosen; 0 or absent: manual
+//     ExcludeList\             the product versions left out of update checks (exclusion_list.h)
 //
-// Keys are opened for reading and writing and made when missing; a key that
-// cannot be opened stores nothing and reads as absent.
+// Both keys are opened for reading and writing and made when missing. A key
+// of a hive the user may not write still opens for reading (only writes are
+// refused), so an administrator's "EnableDownloads" holds for every user.
 #pragma once
 
-#include "registry/reg_key.h"
-#include "zyvo/types.h"
+#include <string>
+#include <string_view>
 
 namespace mivora::updates {
 
 inline constexpr char16_t kUpdaterSettingsKey[] = u"Software\\ZYVO\\Mivora Updater\\Settings";
 inline constexpr char16_t kEnableAutomaticUpdatesValue[] = u"EnableAutomaticUpdates";
 
-// The settings key of hive (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE); empty
-// when it cannot be opened.
-zyvo::RegKey OpenUpdaterSettings(HKEY hive);
+// True when the value is 1, or the key or the value cannot be read.
+bool DownloadsEnabled();
 
-// Whether the user chose automatic update checks: a number other than 0.
+// Empty when it is missing or no text.
+std::u16string StoredDownloadLocation();
+// Failures are not reported: the folder is only preselected next time.
+void StoreDownloadLocation(std::u16string_view folder);
+
+// Whether the user chose automatic update checks.
 bool AutomaticUpdatesChosen();
 // Stores the choice as 1 or 0; a registry failure stores nothing.
 void ChooseAutomaticUpdates(bool automatic);

@@ -113,7 +113,9 @@ TEST_F(UpdateProperties, FirstUseShowsManualChecksAndEveryListedProductCheckedWi
 TEST_F(UpdateProperties, TheStoredChoiceAndExclusionsAreShown) {
   Install(1, u"10.0");
   Install(3, u"10.0");
-  ASSERT_EQ(OpenUpdaterSettings(HKEY_CURRENT_USER).WriteDword(kEnableAutomaticUpdatesValue, 7), ERROR_SUCCESS);
+  ASSERT_EQ(zyvo::RegKey::Create(HKEY_CURRENT_USER, std::u16string_view(kUpdaterSettingsKey))
+                .WriteDword(kEnableAutomaticUpdatesValue, 7),
+            ERROR_SUCCESS);
   Exclude(u"Corvel10.0", REG_DWORD);
   Exclude(u"Lectum10.0", REG_SZ);  // no number: no exclusion
   const DialogRecord dialog = Run("");
@@ -207,6 +209,18 @@ TEST_F(UpdateProperties, WithoutAnInstalledProductComponentTheListIsEmptyAndOkSt
   EXPECT_EQ(AutomaticUpdatesValue(), 1u);
   EXPECT_TRUE(RunValue());
   EXPECT_TRUE(Exclusions().empty());
+}
+
+TEST_F(UpdateProperties, TheUpdatesDialogsPropertiesButtonOpensIt) {
+  Install(1, u"10.0");
+  zyvo::ui::ScriptedSession session("dialog 255\n click 267\n close\nend\ndialog 258\n click 249\n click 1\nend\n");
+  EXPECT_EQ(NewUpdater()->ShowUpdates(), S_FALSE);
+  const UiRecord record = session.record();
+  ASSERT_EQ(record.dialogs.size(), 2u);
+  EXPECT_EQ(record.dialogs[1].templateId, static_cast<UINT>(IDD_UPDATE_PROPERTIES));
+  EXPECT_EQ(record.dialogs[1].result, zyvo::ui::IDOK);
+  EXPECT_EQ(Rows(record.dialogs[1]), std::vector<std::string>{"[x] Mivora Corvel 10.0"});
+  EXPECT_EQ(AutomaticUpdatesValue(), 1u);
 }
 
 // Passes everything to the scripted back end; once the settings dialog's
