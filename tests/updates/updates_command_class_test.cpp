@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -260,6 +261,18 @@ TEST_F(UpdatesCommand, SettingsShowsTheDialogAndOkStoresTheChoices) {
   const ScriptedRun cancelling(profile, "dialog 258\n  click 251\n  escape\nend\n");
   EXPECT_EQ(Mivora({"updates", "settings"}).exitCode, 3);
   EXPECT_TRUE(run.ReadString(u"MivoraUpdater")) << "a cancel removes nothing";
+
+  // At sign-in the desktop starts the entry (gio launch, as a session
+  // does): mivora /AutomaticStart finds Lectum's update and shows the
+  // updates dialog.
+  const ScriptedRun signIn(profile, "dialog 255\n  close\nend\n");
+  const ProgramResult launch =
+      RunProgram("gio", {"launch", profile.Path("home/.config/autostart/MivoraUpdater.desktop")});
+  ASSERT_EQ(launch.exitCode, 0) << launch.output;
+  for (int i = 0; i < 300 && signIn.Record().find("{\"dialog\":255,") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(signIn.Record().find("{\"dialog\":255,\"caption\":\"Mivora Updater\""), std::string::npos)
+      << signIn.Record();
 }
 
 TEST_F(UpdatesCommand, BadUsage) {
