@@ -68,7 +68,9 @@ const std::vector<ExpectedStep> kSteps = {
     {"Fetch a web map", R"(^the web map "City" \([1-9]\d* bytes\) and its item description \([1-9]\d* bytes\).*identical)"},
     {"Check for updates", "^updates available for the installed products$"},
     {"List the updates", R"(^[1-9]\d* updates \(.+\), [1-9]\d* bytes in all$)"},
-    {"Download an update", R"(^".+": [1-9]\d* bytes in \d+\.\d\d s from its packet's location into .*/MivoraUpdates/)"},
+    {"Download an update",
+     R"(^"Corvel 10\.0 Service Pack 1" downloaded by the updates dialog of a child "mivora updates show" \(a script )"
+     R"(checked it and clicked "Download and Install Updates"\): 196608 bytes in \d+\.\d\d s into .*/MivoraUpdates/\w+$)"},
     {kPing, R"(answered \d+ bytes in \d+ ms, time-to-live \d+$)"},
     {"Speed-test the emulator", R"(^the speed test resource: 1048576 bytes in \d+ ms, \d+ kbps)"},
     {"Test that the emulator can be reached", R"(^http://127\.0\.0\.1:\d+/ can be reached$)"},

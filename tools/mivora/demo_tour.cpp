@@ -13,13 +13,28 @@
 namespace mivora::demo {
 namespace {
 
-std::atomic<bool> stopRequested{false};
+// The signals that stop the tour: Ctrl-C, a terminal that went away, and the
+// polite kill.
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM};
+// The signal that stopped the tour; 0 while none came.
+std::atomic<int> stopSignal{0};
 
 // Ends the network waits of the process at once, so that the step under way
 // ends within a quarter second.
-extern "C" void StopTourOnInterrupt(int) {
-  stopRequested = true;
+extern "C" void StopTour(int signal) {
+  stopSignal = signal;
   InternetCancelWaits(TRUE);
+}
+
+std::string StopSignalName() {
+  switch (stopSignal) {
+    case SIGINT:
+      return "Ctrl-C";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGTERM";
+  }
 }
 
 const char* OutcomeName(Outcome outcome) {
@@ -97,12 +112,15 @@ std::string CommandRun::Why() const {
   return "exit code " + std::to_string(exitCode);
 }
 
-bool StopRequested() { return stopRequested; }
+bool StopRequested() { return stopSignal != 0; }
 
-Tour::Tour(std::ostream& out)
-    : out_(out), started_(std::chrono::steady_clock::now()), replacedHandler_(std::signal(SIGINT, StopTourOnInterrupt)) {}
+Tour::Tour(std::ostream& out) : out_(out), started_(std::chrono::steady_clock::now()) {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) replacedHandlers_[i] = std::signal(kStopSignals[i], StopTour);
+}
 
-Tour::~Tour() { std::signal(SIGINT, replacedHandler_); }
+Tour::~Tour() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) std::signal(kStopSignals[i], replacedHandlers_[i]);
+}
 
 bool Tour::Step(const std::string& title, const std::function<StepResult()>& body) {
   if (StopRequested()) return false;
@@ -115,7 +133,7 @@ bool Tour::Step(const std::string& title, const std::function<StepResult()>& bod
     result = Failed(e.what());
   }
   if (StopRequested()) {
-    result = {Outcome::kStopped, "Ctrl-C cut it short"};
+    result = {Outcome::kStopped, StopSignalName() + " cut it short"};
     stoppedIn_ = title;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -178,7 +196,7 @@ int Tour::Summary(const std::string& ending) {
   }
   out_ << ", " << failed_ << " failed";
   if (StopRequested())
-    out_ << ", stopped by Ctrl-C" << (stoppedIn_.empty() ? "" : " in \"" + stoppedIn_ + "\"");
+    out_ << ", stopped by " << StopSignalName() << (stoppedIn_.empty() ? "" : " in \"" + stoppedIn_ + "\"");
   out_ << ", in " << Seconds(seconds) << "; " << ending << "\n";
   if (StopRequested()) return kExitCancelled;
   return failed_ ? kExitFailed : kExitOk;

@@ -5,10 +5,10 @@
 // matters. A failed step's line is followed by what its commands printed.
 // The tour ends with a summary line.
 //
-// Ctrl-C stops the tour: the step under way is cut short (its network waits
-// and child processes end at once) and reported "stopped", no further step
-// runs, and the tour ends as it always does, stopping what it started and
-// removing its profile.
+// Ctrl-C (or SIGHUP, SIGTERM) stops the tour: the step under way is cut
+// short (its network waits and child processes end at once) and reported
+// "stopped", no further step runs, and the tour ends as it always does,
+// stopping what it started and removing its profile.
 #pragma once
 
 #include <chrono>
@@ -48,12 +48,12 @@ struct CommandRun {
   std::string Why() const;
 };
 
-// Whether Ctrl-C asked the tour to stop.
+// Whether a signal asked the tour to stop.
 bool StopRequested();
 
 class Tour {
  public:
-  // Catches Ctrl-C for its lifetime.
+  // Catches the signals that stop it for its lifetime.
   explicit Tour(std::ostream& out);
   ~Tour();
   Tour(const Tour&) = delete;
@@ -79,9 +79,9 @@ class Tour {
   std::string log_;
   int steps_ = 0, done_ = 0, skipped_ = 0, failed_ = 0;
   std::vector<std::string> skips_;
-  std::string stoppedIn_;  // the step that Ctrl-C cut short
+  std::string stoppedIn_;  // the step that a signal cut short
   std::chrono::steady_clock::time_point started_;
-  void (*replacedHandler_)(int);
+  void (*replacedHandlers_[3])(int);  // SIGINT, SIGHUP, SIGTERM
 };
 
 // "1.25 s", "3.4 MiB/s", "6291456 bytes": the figures of the step lines.
