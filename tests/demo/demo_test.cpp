@@ -52,7 +52,8 @@ const std::vector<ExpectedStep> kSteps = {
     {"Register two installed products", "the installed product enumerator lists 2 products$"},
     {"Sign in as the demo account", "^signed in as demo until .+; the token is cached"},
     {"Reuse the token in a second process", "listed 2 groups with the cached token: 0 new token requests$"},
-    {"Imagery metadata of the Road style", R"(Road tiles at https://127\.0\.0\.1:\d+/imagery/tiles/Road/\.\.\., valid until .+)"},
+    {"Imagery metadata of the Road style",
+     R"(Road tiles at https://127\.0\.0\.1:\d+/imagery/tiles/Road/\.\.\., valid until .+)"},
     {"Upload a layer package with a thumbnail",
      R"(^item \w+ "Demo Roads": 6291456 bytes and a thumbnail of 74 bytes in \d+\.\d\d s \(\d+\.\d MiB/s\)$)"},
     {"Share the item", R"(^item \w+ shared with everyone and the group g1$)"},
@@ -65,16 +66,19 @@ const std::vector<ExpectedStep> kSteps = {
     {"Unpack it through its package info URL",
      R"(^2 resources for the target corvel 10\.0 in .*/Mivora/Packages/Roads 2010/v10/, the package downloaded once$)"},
     {"Reopen it from the cache", "^the package cache gave the same folder and 2 resources: 0 new downloads"},
-    {"Fetch a web map", R"(^the web map "City" \([1-9]\d* bytes\) and its item description \([1-9]\d* bytes\).*identical)"},
+    {"Fetch a web map",
+     R"(^the web map "City" \([1-9]\d* bytes\) and its item description \([1-9]\d* bytes\).*identical)"},
     {"Check for updates", "^updates available for the installed products$"},
     {"List the updates", R"(^[1-9]\d* updates \(.+\), [1-9]\d* bytes in all$)"},
     {"Download an update",
      R"(^"Corvel 10\.0 Service Pack 1" downloaded by the updates dialog of a child "mivora updates show" \(a script )"
-     R"(checked it and clicked "Download and Install Updates"\): 196608 bytes in \d+\.\d\d s into .*/MivoraUpdates/\w+$)"},
+     R"(checked it and clicked "Download and Install Updates"\): 196608 bytes in \d+\.\d\d s into )"
+     R"(.*/MivoraUpdates/\w+$)"},
     {kPing, R"(answered \d+ bytes in \d+ ms, time-to-live \d+$)"},
     {"Speed-test the emulator", R"(^the speed test resource: 1048576 bytes in \d+ ms, \d+ kbps)"},
     {"Test that the emulator can be reached", R"(^http://127\.0\.0\.1:\d+/ can be reached$)"},
-    {"Print the locale", R"(^user locale .+ \(0x[0-9A-F]{4}\), UI language .+ \(0x[0-9A-F]{4}\), (left to right|right to left)$)"},
+    {"Print the locale",
+     R"(^user locale .+ \(0x[0-9A-F]{4}\), UI language .+ \(0x[0-9A-F]{4}\), (left to right|right to left)$)"},
     {"Register and query the KML association",
      "^not registered -> registered by the file handler -> not registered again$"},
     {"Hand a cache folder to the cache manager",
@@ -115,7 +119,8 @@ std::vector<std::string> RunningChildren() {
     char state = 0;
     int parent = 0;
     rest >> state >> parent;
-    if (parent == getpid() && state != 'Z') children.push_back(std::string(entry->d_name) + " " + text.substr(0, close + 1));
+    if (parent == getpid() && state != 'Z')
+      children.push_back(std::string(entry->d_name) + " " + text.substr(0, close + 1));
   }
   closedir(proc);
   return children;

@@ -115,7 +115,8 @@ std::string CommandRun::Why() const {
 bool StopRequested() { return stopSignal != 0; }
 
 Tour::Tour(std::ostream& out) : out_(out), started_(std::chrono::steady_clock::now()) {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) replacedHandlers_[i] = std::signal(kStopSignals[i], StopTour);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+    replacedHandlers_[i] = std::signal(kStopSignals[i], StopTour);
 }
 
 Tour::~Tour() {

@@ -9,6 +9,7 @@
 #include "common/cli.h"
 #include "demo_child.h"
 #include "demo_steps.h"
+#include "files/path_tests.h"
 #include "portal/update_site.h"
 
 namespace mivora::demo {
@@ -95,7 +96,8 @@ const ListedUpdate* UpdateOf(const std::filesystem::path& file, const std::vecto
 
 // The updates dialog in a child "mivora updates show", with the tour's script
 // as its user (or, with --dialogs, the user at the display), so that the
-// dialog's own download run does the work.
+// dialog's own download run does the work. What the dialog and its script
+// did goes to the step's log.
 StepResult DownloadUpdate(Tour& tour, DemoSite& site, const std::vector<ListedUpdate>& updates) {
   if (updates.empty()) return Failed("there is no listed update to download");
   const std::string script = site.profile.Path("updates-dialog.script");
@@ -108,7 +110,7 @@ StepResult DownloadUpdate(Tour& tour, DemoSite& site, const std::vector<ListedUp
   if (!child.started()) return Failed("could not start " + MivoraProgram());
   const std::optional<int> exitCode = child.Wait(site.dialogs ? kUserPatience : kScriptPatience);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  tour.Log("$ mivora updates show\n" + child.output());
+  tour.Log("$ mivora updates show\n" + child.output() + zyvo::files::ReadWholeFile(record).value_or(""));
   if (site.dialogs && exitCode == kExitCancelled) return Skipped("the updates dialog was closed without a download");
   if (exitCode != kExitOk) return Failed("mivora updates show did not end with a download");
   const std::vector<std::filesystem::path> files = DownloadedFiles(site);
@@ -119,12 +121,15 @@ StepResult DownloadUpdate(Tour& tour, DemoSite& site, const std::vector<ListedUp
       return Failed(file.string() + " is no listed update's installer");
     bytes += update->size;
   }
+  if (files.empty() && site.dialogs) return Skipped("nothing was downloaded for installation");
   if (files.empty() || (!site.dialogs && (files.size() != 1 || UpdateOf(files[0], updates) != &updates.front())))
     return Failed(std::to_string(files.size()) + " files downloaded");
-  const std::string what = site.dialogs ? std::to_string(files.size()) + " updates" : "\"" + updates.front().title + "\"";
+  const std::string what =
+      site.dialogs ? std::to_string(files.size()) + " updates" : "\"" + updates.front().title + "\"";
+  const std::string runFolder = files[0].parent_path().parent_path().string();
   return Done(what + " downloaded by the updates dialog of a child \"mivora updates show\"" +
               (site.dialogs ? std::string() : " (a script checked it and clicked \"Download and Install Updates\")") +
-              ": " + Bytes(bytes) + " in " + Seconds(seconds) + " into " + files[0].parent_path().parent_path().string());
+              ": " + Bytes(bytes) + " in " + Seconds(seconds) + " into " + runFolder);
 }
 
 }  // namespace
