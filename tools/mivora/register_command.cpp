@@ -1,5 +1,5 @@
-// mivora register / unregister: registration of the build's libraries through
-// their DllInstall entry point.
+// mivora register / unregister: registration of the libraries of the build or
+// installation this program belongs to, through their DllInstall entry point.
 #include <dlfcn.h>
 
 #include <iostream>
@@ -60,11 +60,18 @@ int Run(const std::vector<std::string>& words, bool install) {
 }  // namespace
 
 const Command kRegisterCommand = {
-    "register", "usage: mivora register [--user]\n  Registers the libraries of this build (--user: for the user only).\n",
-    "register the libraries of this build", [](const std::vector<std::string>& w) { return Run(w, true); }};
+    "register",
+    "usage: mivora register [--user]\n"
+    "  Registers the libraries of this build or installation (../lib beside this program), so that\n"
+    "  every host of the machine can create the classes (the machine hive: an administrator's\n"
+    "  command); --user: for the current user only (the user hive).\n",
+    "register the libraries of this build or installation", [](const std::vector<std::string>& w) { return Run(w, true); }};
 
 const Command kUnregisterCommand = {
-    "unregister", "usage: mivora unregister [--user]\n  Removes the registration of the libraries of this build.\n",
-    "remove the registration of this build", [](const std::vector<std::string>& w) { return Run(w, false); }};
+    "unregister",
+    "usage: mivora unregister [--user]\n"
+    "  Removes the registration of the libraries of this build or installation, for the machine\n"
+    "  or (--user) for the current user.\n",
+    "remove the registration of this build or installation", [](const std::vector<std::string>& w) { return Run(w, false); }};
 
 }  // namespace mivora
