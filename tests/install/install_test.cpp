@@ -200,13 +200,26 @@ TEST_F(InstalledTreeTest, RegisteredForTheMachineAHostOfAnotherUserCreatesTheCla
     ASSERT_EQ(chown((home + folder).c_str(), 65534, 65534), 0);
   }
   chmod((home + "/run").c_str(), 0700);
-  const ProgramResult run = RunProgram(
-      "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "HOME=" + home,
-                  "XDG_CONFIG_HOME=" + home + "/.config", "XDG_DATA_HOME=" + home + "/.local/share",
-                  "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + home + "/run", "TMPDIR=" + home + "/tmp",
-                  profile_.Path("host"), "roads.lpk"});
+  const auto asOtherUser = [&](const std::vector<std::string>& command) {
+    std::vector<std::string> words = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "env",
+                                      "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                      "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
+                                      "XDG_RUNTIME_DIR=" + home + "/run", "TMPDIR=" + home + "/tmp"};
+    words.insert(words.end(), command.begin(), command.end());
+    return RunProgram("setpriv", words);
+  };
+  const ProgramResult run = asOtherUser({profile_.Path("host"), "roads.lpk"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "roads.lpk: package type 2\n");
+
+  // Nor may that user change the machine's registration, and is told why.
+  const ProgramResult refused = asOtherUser({Installed("bin/mivora"), "unregister"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("the machine's registration needs write access to the machine root " +
+                                profile_.Path("machine") + " (run it as an administrator, or use --user)\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(asOtherUser({profile_.Path("host"), "roads.lpk"}).exitCode, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "common/cli.h"
+#include "folders/known_folders.h"
 #include "install_layout.h"
 #include "register_libraries.h"
 
@@ -50,6 +51,9 @@ int Run(const std::vector<std::string>& words, bool install) {
   const Args args(words, {}, {"user"});
   args.ExpectPositional(0, 0);
   const HRESULT hr = InstallLibraries(install, args.Flag("user"));
+  if (hr == E_ACCESSDENIED && !args.Flag("user"))
+    std::cerr << "mivora: the machine's registration needs write access to the machine root "
+              << zyvo::folders::MachineRoot() << " (run it as an administrator, or use --user)\n";
   if (FAILED(hr)) return ReportFailure(install ? "registration" : "unregistration", hr);
   for (const std::string& path : BuildLibraries())
     std::cout << (install ? "registered " : "unregistered ") << path
