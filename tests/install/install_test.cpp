@@ -15,6 +15,7 @@
 
 #include "MivoraFileHelper.h"
 #include "folders/throwaway_profile.h"
+#include "portal_program.h"
 #include "run_program.h"
 #include "runtime/utf.h"
 
@@ -155,6 +156,30 @@ TEST_F(InstalledTreeTest, TheRuntimeFindsTheSharedProgramFilesBelowThePrefix) {
             std::string::npos);
   EXPECT_EQ(access(program.c_str(), X_OK), 0);
   EXPECT_EQ(ReadText(Installed("share/icons/hicolor/32x32/apps/mivora.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// The installed emulator serves, and the installed mivora downloads from it
+// over HTTPS with the library's progress dialog in Qt widgets, from the
+// installed Qt module.
+TEST_F(InstalledTreeTest, TheInstalledEmulatorServesADownloadInTheInstalledQtDialog) {
+  ASSERT_EQ(Mivora({"register", "--user"}).exitCode, 0);
+  PortalProgram portal({"--root", profile_.Path("portal"), "--ready-file", profile_.Path("ready")},
+                       Installed("bin/mivora-portal"));
+  ASSERT_TRUE(portal.started());
+  const std::map<std::string, std::string> ready = portal.WaitForReadyFile(profile_.Path("ready"));
+  ASSERT_TRUE(ready.count("https") && ready.count("ca")) << "the installed mivora-portal did not start";
+  profile_.Set("SSL_CERT_FILE", ready.at("ca"));
+  profile_.Set("ZYVO_UI", "qt");
+  profile_.Set("QT_QPA_PLATFORM", "offscreen");
+
+  // Throttled to take over a second, long enough for the dialog to be shown.
+  const std::string target = profile_.Path("tmp/speedtest.bin");
+  const ProgramResult download =
+      Mivora({"download", ready.at("https") + "/speedtest/speedtest.bin?fault_rate=700000", target, "--dialog"});
+  EXPECT_EQ(download.exitCode, 0) << download.output;
+  EXPECT_EQ(download.output.find("no dialogs are shown"), std::string::npos) << download.output;
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(target, ec), 1u << 20);
 }
 
 TEST_F(InstalledTreeTest, TheReadmeHostBuiltThroughPkgConfigCreatesCallsAndReleasesAClass) {
