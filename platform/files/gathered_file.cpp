@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "files/descriptor.h"
 
 namespace zyvo::files {
 
@@ -23,16 +23,7 @@ void GatheredFile::Append(const char* bytes, std::size_t count) {
 }
 
 void GatheredFile::Flush() {
-  std::size_t done = 0;
-  while (fd_ >= 0 && done < pending_.size()) {
-    const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (fd_ >= 0 && !WriteAll(fd_, pending_.data(), pending_.size())) failed_ = true;
   pending_.clear();
 }
 
