@@ -15,6 +15,7 @@
 #include "net/download_to_file.h"
 #include "net/open_url.h"
 #include "registry/reg_key.h"
+#include "small_file_system.h"
 #include "ui/message_box.h"
 
 namespace mivora::net::testing {
@@ -178,6 +179,27 @@ TEST_F(DownloadToFileTest, BodyCutShortIsAFailureWithThePartKept) {
   EXPECT_EQ(Contents(Target()), served["cut.bin"].substr(0, 150000));
   EXPECT_EQ(sink.Order(), "SUF");
   EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
+}
+
+// A target on a file system that fills up: the transfer fails (and tells
+// a started callback so), and the next one into the same folder, with room,
+// is whole.
+TEST_F(DownloadToFileTest, AFullFileSystemFailsTheTransferAndTheNextOneWithRoomIsWhole) {
+  zyvo::clock::TestClock clock;
+  clock.AdvanceOnEachReading(20ms);
+  const std::string url = Serve("full.bin", 300 * 1023);
+  const std::string folder = profile.Path("tmp/small");
+  zyvo::testing::SmallFileSystem small(folder, "64k");
+  if (!small.ok()) GTEST_SKIP() << small.SkipReason();
+  EXPECT_EQ(Download(url, 0, nullptr, folder + "/full.bin"), TransferFailed);
+  EXPECT_EQ(sink.Order(), "SUF");
+  EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
+  EXPECT_EQ(served["full.bin"].substr(0, std::filesystem::file_size(folder + "/full.bin")), Contents(folder + "/full.bin"))
+      << "what was written is the body's start";
+  small.Unmount();
+  sink.Reset();
+  EXPECT_EQ(Download(url, 0, nullptr, folder + "/full.bin"), TransferDone);
+  EXPECT_EQ(Contents(folder + "/full.bin"), served["full.bin"]);
 }
 
 TEST_F(DownloadToFileTest, FailuresToOpenAreFailuresWithNothingSent) {
