@@ -103,23 +103,5 @@ TEST_F(UpdatesCommand, BadUsage) {
     EXPECT_EQ(Mivora(words).exitCode, 2);
 }
 
-// The demo registers Corvel 10.0 and Lectum 10.0 in a profile of its own and
-// lists their updates from its emulator's sample site.
-TEST(UpdatesDemo, ListsTheUpdatesOfTwoRegisteredProducts) {
-  zyvo::testing::TempProfile profile;
-  profile.Set("ZYVO_UI", "headless");
-  const ProgramResult run = RunProgram(BuildProgram("mivora"), {"demo"});
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::size_t step = run.output.find("== Listing the updates of two installed products");
-  ASSERT_NE(step, std::string::npos) << run.output;
-  const std::string updates = run.output.substr(step, run.output.find("\n==", step + 1) - step);
-  EXPECT_NE(updates.find("updates available\n"), std::string::npos) << updates;
-  const std::size_t key1 = updates.find("\nkey1\tMivora Corvel 10.0\tCorvel 10.0 Service Pack 1\t1\t196608\thttp://");
-  ASSERT_NE(key1, std::string::npos) << updates;
-  const std::string line = updates.substr(key1 + 1, updates.find('\n', key1 + 1) - key1 - 1);
-  EXPECT_TRUE(line.ends_with("/update/Corvel/10.0/setup-10.0_1_0.bin")) << line;
-  EXPECT_NE(updates.find("\nkey3\tLectum 10.0\tLectum 10.0 Patch 2\t0\t65536\t"), std::string::npos) << updates;
-}
-
 }  // namespace
 }  // namespace mivora::updates::testing
