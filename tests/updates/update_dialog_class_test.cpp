@@ -19,7 +19,7 @@
 #include "small_file_system.h"
 #include "ui/message_box.h"
 #include "update_site_fixture.h"
-#include "updates/download_settings.h"
+#include "updates/updater_settings.h"
 #include "updates/run_folder.h"
 #include "watched_user.h"
 #include "zyvo/locale.h"
