@@ -10,6 +10,7 @@
 #include "build_paths.h"
 #include "clock/test_clock.h"
 #include "credentials/sign_in_key.h"
+#include "file_size_limit.h"
 #include "foreign_server.h"
 #include "http_fixture.h"
 #include "net/download_to_file.h"
@@ -178,6 +179,23 @@ TEST_F(DownloadToFileTest, BodyCutShortIsAFailureWithThePartKept) {
   EXPECT_EQ(Contents(Target()), served["cut.bin"].substr(0, 150000));
   EXPECT_EQ(sink.Order(), "SUF");
   EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
+}
+
+// The target's room runs out at once (a device without room) or after the
+// first mebibyte (a file size limit, as on a full file system): the download
+// fails, and what is in the file is exactly the start of the body.
+TEST_F(DownloadToFileTest, TargetThatRunsOutOfRoomFailsTheDownload) {
+  constexpr std::size_t kRoom = 1 << 20;
+  const std::string url = Serve("room.bin", 3 * kRoom);
+  EXPECT_EQ(Download(url, 0, nullptr, "/dev/full"), TransferFailed);
+  TransferResult result = TransferDone;
+  {
+    const zyvo::testing::FileSizeLimit limit(kRoom);
+    ASSERT_TRUE(limit.ok());
+    result = Download(url);
+  }
+  EXPECT_EQ(result, TransferFailed);
+  EXPECT_EQ(Contents(Target()), served["room.bin"].substr(0, kRoom));
 }
 
 TEST_F(DownloadToFileTest, FailuresToOpenAreFailuresWithNothingSent) {
