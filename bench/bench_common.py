@@ -28,8 +28,10 @@ def profile_env(root, **extra):
     return env
 
 
-def timed(cmd, env):
-    """Seconds of one run."""
+def timed(cmd, env, before=None):
+    """Seconds of one run; before(), when given, runs first, outside the time."""
+    if before:
+        before()
     start = time.perf_counter()
     proc = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
@@ -38,23 +40,30 @@ def timed(cmd, env):
     return seconds
 
 
-def best_of_both(first_cmd, second_cmd, env, rounds):
-    """The best seconds of each command over the rounds. The order alternates,
-    so that neither always runs just after the other (page cache, write-back)."""
-    best_first = best_second = float("inf")
+def best_times(commands, env, rounds, before=None):
+    """The best seconds of each named command over the rounds. The order turns
+    every round, so that no command always runs just after the same other one
+    (page cache, write-back)."""
+    names = list(commands)
+    best = {name: float("inf") for name in names}
     for round_ in range(rounds):
-        if round_ % 2 == 0:
-            best_first = min(best_first, timed(first_cmd, env))
-            best_second = min(best_second, timed(second_cmd, env))
-        else:
-            best_second = min(best_second, timed(second_cmd, env))
-            best_first = min(best_first, timed(first_cmd, env))
-    return best_first, best_second
+        shift = round_ % len(names)
+        for name in names[shift:] + names[:shift]:
+            best[name] = min(best[name], timed(commands[name], env, before))
+    return best
 
 
-def peak_memory_kib(cmd, env):
+def best_of_both(first_cmd, second_cmd, env, rounds):
+    """The best seconds of each of two commands, taking turns."""
+    best = best_times({"first": first_cmd, "second": second_cmd}, env, rounds)
+    return best["first"], best["second"]
+
+
+def peak_memory_kib(cmd, env, before=None):
     """Peak resident KiB of one run, measured in a fresh process of its own
     (ru_maxrss of the children is the largest child so far)."""
+    if before:
+        before()
     code = ("import resource,subprocess,sys;"
             "subprocess.run(sys.argv[1:],check=True,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")

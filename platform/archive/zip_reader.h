@@ -4,8 +4,9 @@
 //
 // Names are the bytes stored in the archive, never recoded (a blank stands
 // for a NUL byte stored in a name, so a name is never cut short). The data
-// of deflated members is inflated, and every member's checksum is checked
-// when its last byte has been read.
+// of deflated members is inflated (by ISA-L's inflate, several times as fast
+// as zlib's, from the compressed bytes libzip hands over), and every
+// member's checksum is checked when its last byte has been read.
 //
 // One reader and the streams it opened belong to one thread.
 #pragma once
@@ -22,6 +23,8 @@ struct zip;
 struct zip_file;
 
 namespace zyvo::archive {
+
+struct Inflation;
 
 struct ZipMember {
   std::string name;        // as stored: "/" separates folders, a folder entry ends in "/"
@@ -44,9 +47,13 @@ class ZYVO_INTERNAL ZipMemberStream {
 
  private:
   friend class ZipReader;
-  ZipMemberStream(zip_file* file, std::uint64_t declaredSize) : file_(file), left_(declaredSize) {}
+  ZipMemberStream(zip_file* file, std::uint64_t declaredSize, std::unique_ptr<Inflation> inflation);
+  std::int64_t ReadInflated(void* buffer, std::size_t size);
+
   zip_file* file_ = nullptr;
   std::uint64_t left_ = 0;  // of the declared size
+  // For a deflated member: file_ gives its compressed bytes, inflated here.
+  std::unique_ptr<Inflation> inflation_;
 };
 
 class ZYVO_INTERNAL ZipReader {

@@ -94,4 +94,13 @@ bool EnsureFolder(const std::string& path, unsigned mode) {
   return false;
 }
 
+bool EnsurePrivateFolder(const std::string& path) {
+  // A trailing "/" would make lstat follow a link.
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!EnsureFolder(folder, 0700)) return false;
+  struct stat st{};
+  return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+}
+
 }  // namespace zyvo::folders

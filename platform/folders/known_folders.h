@@ -32,5 +32,10 @@ ZYVO_INTERNAL std::string RuntimeLibraryFolder();
 // Creates the folder and its missing parents with the given mode; true when it
 // exists as a folder afterwards.
 ZYVO_INTERNAL bool EnsureFolder(const std::string& path, unsigned mode = 0700);
+// A folder of the caller's own in a place others may write to (the shared
+// temporary folder): made with mode 0700 when missing, and true only when it
+// is a folder itself (not a link to one), belongs to the caller and cannot be
+// written by group or others, so no one else can plant entries in it.
+ZYVO_INTERNAL bool EnsurePrivateFolder(const std::string& path);
 
 }  // namespace zyvo::folders

@@ -1,8 +1,26 @@
-// ArchiveReader::ExtractArchive: every name checked, then the members written
-// one by one below the target folder, each walked to from the target without
-// following links.
+// ArchiveReader::ExtractArchive: every name checked, the members' folders
+// made in archive order, then their files written by several writers at
+// once, each file walked to from the target without following links.
+//
+// Members are independent, so their data is inflated on as many threads as
+// the machine has cores (at most kMostWriters), each with a reader of its
+// own on the archive. What limits them: a reader holds the archive's whole
+// directory (about kReaderBytesPerMember a member), so the readers together
+// stay within kReadersMemory and an archive of very many members gets fewer
+// writers (one for more than about 45,000); one member inflates on one
+// core, so the largest member's time is the least the extraction takes. All members of
+// one name go to one writer, in archive order, so the last of them is the
+// one left. The largest names are handed out first, so that a big member
+// does not start last and hold up the end.
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "files/folder_handle.h"
@@ -14,11 +32,23 @@
 namespace mivora::packages {
 namespace {
 
+using zyvo::archive::ZipReader;
 using zyvo::files::CreateFailure;
 using zyvo::files::FolderHandle;
 using zyvo::files::OutputFile;
 
 constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr unsigned kMostWriters = 8;
+constexpr std::uint64_t kReaderBytesPerMember = 460;
+constexpr std::uint64_t kReadersMemory = 40 << 20;
+
+// How many writers extract the jobs of an archive of memberCount members.
+std::size_t WritersFor(std::size_t jobs, std::uint64_t memberCount) {
+  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t readers = kReadersMemory / (kReaderBytesPerMember * std::max<std::uint64_t>(memberCount, 1));
+  const std::uint64_t writers = std::min<std::uint64_t>({cores, kMostWriters, std::max<std::uint64_t>(readers, 1), jobs});
+  return static_cast<std::size_t>(writers);
+}
 
 std::string WithSlashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
@@ -32,6 +62,39 @@ std::optional<std::string> NameBelowTarget(const std::string& name, const std::s
   if (!slashed.starts_with(prefix)) return std::nullopt;
   return name.substr(prefix.size());
 }
+
+// One file of the target and the members written to it, in archive order.
+struct FileJob {
+  std::vector<std::string> folders;
+  std::string fileName;
+  std::vector<std::uint64_t> members;
+  std::uint64_t bytes = 0;
+};
+
+// The folder of a job, walked to from the target; the last one walked is kept
+// for the next job, since members of one folder usually come together.
+class FolderWalker {
+ public:
+  explicit FolderWalker(const FolderHandle& top) : top_(top) {}
+
+  // make: missing folders are made, else only opened.
+  const FolderHandle* Walk(const std::vector<std::string>& steps, bool make) {
+    if (last_ && steps == lastSteps_) return &last_;
+    FolderHandle folder = top_.OpenSubfolder(".");
+    for (const std::string& step : steps) {
+      folder = make ? folder.MakeSubfolder(step) : folder.OpenSubfolder(step);
+      if (!folder) return nullptr;
+    }
+    last_ = std::move(folder);
+    lastSteps_ = steps;
+    return &last_;
+  }
+
+ private:
+  const FolderHandle& top_;
+  FolderHandle last_;
+  std::vector<std::string> lastSteps_;
+};
 
 enum class MemberOutcome { Written, Skipped, Failed };
 
@@ -53,6 +116,116 @@ MemberOutcome WriteMember(zyvo::archive::ZipMemberStream stream, const FolderHan
   folder.RemoveEntry(fileName);
   return MemberOutcome::Failed;
 }
+
+// The files to write, once every folder is made in archive order. A folder
+// whose name an earlier member's file takes cannot be made, as when the
+// members are written one after the other; a file whose name a folder
+// already took is skipped.
+bool MakeFoldersAndPlanFiles(const std::vector<zyvo::archive::ZipMember>& members,
+                             const std::string& namePrefix, const FolderHandle& top, std::vector<FileJob>& jobs) {
+  std::unordered_map<std::string, std::size_t> jobOfName;
+  std::unordered_set<std::string> madeFolders;
+  FolderWalker walker(top);
+  for (std::uint64_t i = 0; i < members.size(); ++i) {
+    const std::optional<std::string> below = NameBelowTarget(members[i].name, namePrefix);
+    if (!below) continue;
+    MemberPath path = SplitMemberName(*below);
+
+    std::string name;
+    for (const std::string& step : path.folders) {
+      name += step;
+      if (madeFolders.insert(name).second && jobOfName.contains(name)) return false;
+      name += '/';
+    }
+    if (!walker.Walk(path.folders, true)) return false;
+    // A folder entry is done once its folder is there.
+    if (path.fileName.empty()) continue;
+    name += path.fileName;
+    if (madeFolders.contains(name)) continue;
+
+    const auto [found, added] = jobOfName.try_emplace(name, jobs.size());
+    if (added) jobs.push_back({std::move(path.folders), std::move(path.fileName), {}, 0});
+    FileJob& job = jobs[found->second];
+    job.members.push_back(i);
+    job.bytes += members[i].size;
+  }
+  return true;
+}
+
+// The writers: each takes the next job until none is left or one failed.
+class ParallelWrite {
+ public:
+  ParallelWrite(const std::vector<FileJob>& jobs, const FolderHandle& top, const std::string& archivePath)
+      : jobs_(jobs), top_(top), archivePath_(archivePath) {}
+
+  // The calling thread is one of the writers, with the archive already open.
+  bool Run(const ZipReader& openArchive, std::size_t writers) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < writers; ++i) {
+      try {
+        threads.emplace_back([this] { WriteWithOwnReader(); });
+      } catch (const std::system_error&) {
+        break;  // fewer writers: the ones there do the work
+      }
+    }
+    Guarded([&] { Write(openArchive); });
+    for (std::thread& thread : threads) thread.join();
+    if (error_) std::rethrow_exception(error_);
+    return !failed_;
+  }
+
+ private:
+  // An exception of a writer (out of memory) is handed to the caller.
+  template <class Work>
+  void Guarded(Work work) {
+    try {
+      work();
+    } catch (...) {
+      failed_ = true;
+      const std::lock_guard lock(errorLock_);
+      if (!error_) error_ = std::current_exception();
+    }
+  }
+
+  void WriteWithOwnReader() {
+    Guarded([this] {
+      ZipReader reader;
+      if (!reader.Open(archivePath_)) {
+        failed_ = true;
+        return;
+      }
+      Write(reader);
+    });
+  }
+
+  void Write(const ZipReader& zip) {
+    std::vector<char> block(kBlockSize);
+    FolderWalker walker(top_);
+    while (!failed_) {
+      const std::size_t next = next_++;
+      if (next >= jobs_.size()) return;
+      const FileJob& job = jobs_[next];
+      const FolderHandle* folder = walker.Walk(job.folders, false);
+      if (!folder) {
+        failed_ = true;
+        return;
+      }
+      for (const std::uint64_t member : job.members)
+        if (WriteMember(zip.OpenMember(member), *folder, job.fileName, block) == MemberOutcome::Failed) {
+          failed_ = true;
+          return;
+        }
+    }
+  }
+
+  const std::vector<FileJob>& jobs_;
+  const FolderHandle& top_;
+  const std::string archivePath_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex errorLock_;
+  std::exception_ptr error_;
+};
 
 }  // namespace
 
@@ -76,24 +249,13 @@ bool ArchiveReader::ExtractArchive(std::u16string_view prefix, const std::u16str
   const FolderHandle top = FolderHandle::Open(targetPath);
   if (!top) return false;
 
-  // 3. The members in archive order.
-  std::vector<char> block(kBlockSize);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::optional<std::string> below = NameBelowTarget(members[i].name, namePrefix);
-    if (!below) continue;
-    const MemberPath path = SplitMemberName(*below);
-
-    // The member's folder with its missing parents, walked from the target.
-    FolderHandle folder = top.OpenSubfolder(".");
-    for (const std::string& step : path.folders) {
-      folder = folder.MakeSubfolder(step);
-      if (!folder) return false;
-    }
-    // A folder entry is done once its folder is there.
-    if (path.fileName.empty()) continue;
-    if (WriteMember(zip_.OpenMember(i), folder, path.fileName, block) == MemberOutcome::Failed) return false;
-  }
-  return true;
+  // 3. The folders in archive order, then the files, the largest first.
+  std::vector<FileJob> jobs;
+  if (!MakeFoldersAndPlanFiles(members, namePrefix, top, jobs)) return false;
+  members.clear();
+  members.shrink_to_fit();
+  std::stable_sort(jobs.begin(), jobs.end(), [](const FileJob& a, const FileJob& b) { return a.bytes > b.bytes; });
+  return ParallelWrite(jobs, top, zyvo::Utf16ToUtf8(path_)).Run(zip_, WritersFor(jobs.size(), count));
 }
 
 }  // namespace mivora::packages

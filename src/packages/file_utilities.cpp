@@ -38,6 +38,21 @@ bool FileExists(const std::u16string& path) { return zyvo::files::IsFile(zyvo::U
 
 bool FolderExists(const std::u16string& path) { return zyvo::files::IsFolder(zyvo::Utf16ToUtf8(path)); }
 
+std::u16string JoinPath(const std::u16string& folder, std::u16string_view name) {
+  if (!folder.empty() && folder.back() == u'/') return folder + std::u16string(name);
+  return folder + u"/" + std::u16string(name);
+}
+
+std::u16string_view DirectoryOf(std::u16string_view path) {
+  const std::size_t step = path.find_last_of(u"/\\");
+  return step == std::u16string_view::npos ? std::u16string_view() : path.substr(0, step + 1);
+}
+
+std::u16string_view FileStemOf(std::u16string_view path) {
+  const std::u16string_view last = path.substr(DirectoryOf(path).size());
+  return last.substr(0, last.rfind(u'.'));
+}
+
 void MakeUniqueFolder(std::u16string& folder, int start) {
   if (!FolderExists(folder)) return;
   for (long long number = start;; ++number) {

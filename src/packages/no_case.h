@@ -16,4 +16,8 @@ inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+inline bool StartsWithNoCase(std::u16string_view text, std::u16string_view start) {
+  return text.size() >= start.size() && EqualsNoCase(text.substr(0, start.size()), start);
+}
+
 }  // namespace mivora::packages

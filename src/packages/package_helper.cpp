@@ -175,7 +175,4 @@ HRESULT CPackageHelper::GetPackageTargetVersion(BSTR* bsVersion) {
   return frame::ReplaceString(bsVersion, targetVersion_);
 }
 
-HRESULT CPackageHelper::UnpackPackage(BSTR bsFileorURL, BSTR bsID, IDownloadCallback* pDownloadCallback, zyvoPackageTargetOption* eOption, BSTR* bsUnpackagedLocation, LONG* lFileCount) { return E_NOTIMPL; }
-HRESULT CPackageHelper::DownloadAndUnpack(BSTR bsURL, BSTR bsFolder, BSTR bsUser, BSTR bsPassword, BSTR* bsName, BSTR* bsID, BSTR* bsType) { return E_NOTIMPL; }
-
 }  // namespace mivora::packages

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "files/file_contents.h"
 #include "files/temporary_file.h"
 #include "net/download_to_file.h"
 #include "net/web_address.h"
@@ -90,6 +91,11 @@ zyvoPackageType PackageTypeOf(std::u16string_view fileOrUrl) {
 bool IsPackageExtension(zyvoPackageType type) {
   return type == zyvoPackageTypeLayer || type == zyvoPackageTypeToolbox || type == zyvoPackageTypeMap ||
          type == zyvoPackageTypePackage;
+}
+
+bool StartsLikeAPackage(const std::u16string& path) {
+  const std::optional<std::string> start = zyvo::files::ReadFileStart(zyvo::Utf16ToUtf8(path), 2);
+  return !start || (start->size() == 2 && EqualsNoCase(zyvo::Utf8ToUtf16(*start), u"PK"));
 }
 
 bool ReadPackageInfo(const std::u16string& fileOrUrl, progress::CWinInetCallback* sink, PackageInfoRecord& record,

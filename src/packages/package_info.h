@@ -23,6 +23,10 @@ zyvoPackageType PackageTypeOf(std::u16string_view fileOrUrl);
 // ".lpk", ".mpk", ".tpk" or ".qpk".
 bool IsPackageExtension(zyvoPackageType type);
 
+// Whether the file starts as a ZIP archive does ("PK", letters in either
+// case). A path that cannot be opened as a file (a folder) passes unchecked.
+bool StartsLikeAPackage(const std::u16string& path);
+
 // The agent of every package and package info download.
 inline constexpr char16_t kPackageAgent[] = u"Mivora FileHandler Package Download";
 

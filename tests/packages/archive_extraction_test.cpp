@@ -203,7 +203,18 @@ TEST_F(ArchiveExtractionTest, BrokenDataFailsAndLeavesNoPartialFile) {
   fs::copy_file(Work("sizes.zip"), Work("larger.zip"));
   PatchFile(Work("larger.zip"), real, std::string("\x00\x1b\x06\x00", 4), 2);  // 400128
 
-  for (const char* archive : {"checksum.zip", "deflate.zip", "smaller.zip", "larger.zip"}) {
+  // A deflated member whose recorded checksum (both copies) is not its data's.
+  PythonZip(Work("deflated-checksum.zip"), "z.writestr('bad.txt', " + varied + ", compress_type=zipfile.ZIP_DEFLATED)");
+  const zyvo::testing::ProgramResult patched = zyvo::testing::RunProgram(
+      "python3", {"-c", "import random, struct, sys, zlib\n"
+                        "crc = zlib.crc32(" + varied + ".encode())\n"
+                        "bytes = open(sys.argv[1], 'rb').read()\n"
+                        "assert bytes.count(struct.pack('<I', crc)) == 2\n"
+                        "open(sys.argv[1], 'wb').write(bytes.replace(struct.pack('<I', crc), struct.pack('<I', crc ^ 1)))",
+                  Work("deflated-checksum.zip").string()});
+  ASSERT_EQ(patched.exitCode, 0) << patched.output;
+
+  for (const char* archive : {"checksum.zip", "deflate.zip", "deflated-checksum.zip", "smaller.zip", "larger.zip"}) {
     SCOPED_TRACE(archive);
     fs::remove_all(Target());
     EXPECT_FALSE(Extract(Work(archive)));
@@ -216,6 +227,44 @@ TEST_F(ArchiveExtractionTest, BrokenDataFailsAndLeavesNoPartialFile) {
   std::u16string name = u"bad.txt", text;
   ASSERT_TRUE(reader.ReadArchiveMember(name, false, text));
   EXPECT_EQ(text.size(), 200000u);
+}
+
+// Members are written by several writers at once: every file whole, and of
+// the members of one name the last one left, as Python's own extraction
+// (one member after the other) leaves them.
+TEST_F(ArchiveExtractionTest, ManyMembersAtOnceEachWholeAndTheLastOfANameLeft) {
+  PythonZip(Work("many.zip"),
+            "r = __import__('random').Random(5)\n"
+            "for i in range(600):\n"
+            "    method = zipfile.ZIP_DEFLATED if i % 3 else zipfile.ZIP_STORED\n"
+            "    z.writestr(f'f{i % 7}/m{i}.txt', r.randbytes(r.randint(0, 40000)).hex(), compress_type=method)\n"
+            "    if i % 60 == 0:\n"
+            "        # The first of the name is by far the largest: written last, it would win.\n"
+            "        text = 'first' * 400000 if i == 0 else f'number {i}'\n"
+            "        z.writestr('f0/dup.txt', text, compress_type=zipfile.ZIP_DEFLATED)\n");
+  const zyvo::testing::ProgramResult python = zyvo::testing::RunProgram(
+      "python3", {"-c", "import sys, warnings, zipfile\nwarnings.simplefilter('ignore')\n"
+                        "zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])",
+                  Work("many.zip").string(), Work("python").string()});
+  ASSERT_EQ(python.exitCode, 0) << python.output;
+  ASSERT_TRUE(Extract(Work("many.zip")));
+  ASSERT_EQ(Tree(Target()), Tree(Work("python")));
+  EXPECT_TRUE(ReadFile(Target() / "f0/dup.txt") == "number 540") << "an earlier member of the name was left";
+  for (const std::string& path : Tree(Work("python"))) {
+    if (path.back() != '/') {
+      EXPECT_TRUE(ReadFile(Target() / path) == ReadFile(Work("python") / path)) << path << " differs";
+    }
+  }
+
+  // A broken member among many fails the whole and leaves no part of itself.
+  PythonZip(Work("broken.zip"),
+            "for i in range(200):\n"
+            "    z.writestr(f'm{i}.txt', str(i) * 5000, compress_type=zipfile.ZIP_DEFLATED)\n"
+            "    if i == 100: z.writestr('bad.txt', 'A' * 100000 + 'MARK' + 'A' * 100000)\n");
+  PatchFile(Work("broken.zip"), "MARK", "MARX");
+  fs::remove_all(Target());
+  EXPECT_FALSE(Extract(Work("broken.zip")));
+  EXPECT_FALSE(fs::exists(Target() / "bad.txt"));
 }
 
 TEST_F(ArchiveExtractionTest, ACutArchiveDoesNotOpen) {

@@ -32,6 +32,28 @@ TEST_F(FileUtilitiesTest, FilesAndFolders) {
   EXPECT_FALSE(FolderExists(u""));
 }
 
+TEST(PathParts, AsAPathSplitterGivesThem) {
+  struct Case {
+    std::u16string_view path, directory, stem;
+  };
+  const Case cases[] = {
+      {u"/data/roads.lpk", u"/data/", u"roads"},
+      {u"http://host/infos/Roads 2010.pkinfo", u"http://host/infos/", u"Roads 2010"},
+      {u"C:\\maps\\city.v2.mpk", u"C:\\maps\\", u"city.v2"},
+      {u"mixed/a\\b.qpk", u"mixed/a\\", u"b"},
+      {u"roads", u"", u"roads"},
+      {u"/data/.lpk", u"/data/", u""},
+      {u"/data/", u"/data/", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DirectoryOf(c.path), c.directory) << zyvo::Utf16ToUtf8(std::u16string(c.path));
+    EXPECT_EQ(FileStemOf(c.path), c.stem) << zyvo::Utf16ToUtf8(std::u16string(c.path));
+  }
+  EXPECT_EQ(JoinPath(u"/a", u"b"), u"/a/b");
+  EXPECT_EQ(JoinPath(u"/a/", u"b/c"), u"/a/b/c");
+  EXPECT_EQ(JoinPath(u"", u"bin/x.dll"), u"/bin/x.dll") << "below the root, never the working folder";
+}
+
 TEST_F(FileUtilitiesTest, UniqueFoldersAppendTheNumberToTheUnchangedName) {
   std::u16string free = Path16(Work("Roads"));
   MakeUniqueFolder(free, 1);

@@ -1,10 +1,14 @@
 // mivora package and mivora webmap as a user runs them: separate processes
 // against mivora-portal, the library registered in the throw-away profile.
+#include <algorithm>
+#include <sstream>
+
 #include "archive_tools.h"
 #include "credentials/sign_in_key.h"
 #include "portal_program.h"
 #include "registry/reg_key.h"
 #include "temp_profile.h"
+#include "terminal_run.h"
 
 namespace mivora::packages::testing {
 namespace {
@@ -34,7 +38,17 @@ class PackageCommandsTest : public ::testing::Test {
   fs::path Work(const std::string& name) const { return fs::path(profile.Path("work")) / name; }
 
   zyvo::testing::TempProfile profile;
-  zyvo::testing::PortalProgram program{{"--root", profile.Path("portal"), "--ready-file", profile.Path("portal.ready")}};
+  // The lines of the emulator's request log for the path (the target without its query).
+  std::size_t RequestsFor(const std::string& path) const {
+    std::istringstream log(ReadFile(profile.Path("portal.requests")));
+    std::size_t count = 0;
+    for (std::string line; std::getline(log, line);)
+      if (line.substr(line.find(' ') + 1, line.find('?') - line.find(' ') - 1) == path) ++count;
+    return count;
+  }
+
+  zyvo::testing::PortalProgram program{{"--root", profile.Path("portal"), "--ready-file", profile.Path("portal.ready"),
+                                        "--request-log", profile.Path("portal.requests")}};
   std::map<std::string, std::string> ready_;
 };
 
@@ -90,6 +104,88 @@ TEST_F(PackageCommandsTest, WebMapLeavesItsTwoFiles) {
 
   EXPECT_EQ(Mivora({"webmap", Url("plain.pkinfo")}).exitCode, 3);
   EXPECT_EQ(Mivora({"webmap"}).exitCode, 2);
+}
+
+TEST_F(PackageCommandsTest, UnpackAPackageInfoAddressThenReuseTheCachedFolder) {
+  ASSERT_EQ(Mivora({"products", "add", "1", "10.0", profile.Path("corvel")}).exitCode, 0);
+  WriteFile(Work("tree/zyvoinfo/item.pkinfo"), "<pkinfo><name>Roads</name><id>roads-7</id></pkinfo>");
+  WriteFile(Work("tree/old.lyr"), "9.3");
+  WriteFile(Work("tree/v10/roads.lyr"), "10.0");
+  WriteFile(Work("tree/v10/labels.lyr"), "10.0");
+  InfoZip(Work("tree"), Site() / "packages/roads.lpk");
+  WriteFile(Site() / "infos/roads.pkinfo",
+            "<pkinfo><name>Roads</name><id>roads-7</id><version>10.0</version><created>1262304000000</created>"
+            "<pkinfolocation>" + Url("infos/roads.pkinfo") + "</pkinfolocation><packagelocation>" +
+                Url("packages/roads.lpk") + "</packagelocation></pkinfo>");
+
+  const std::string folder = profile.Path("home/Documents/Mivora/Packages/Roads/v10/");
+  const std::string expected = "folder: " + folder + "\ntarget: corvel\ntarget version: 10.0\nid: roads-7\n"
+                               "version: 10.0\ncreated: 1262304000\nlocation: " + Url("infos/roads.pkinfo") +
+                               "\nresources: 2\n";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "downloaded and unpacked" : "from the cache");
+    const ProgramResult unpacked = Mivora({"package", "unpack", Url("infos/roads.pkinfo"), "--target", "corvel"});
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
+    ASSERT_EQ(unpacked.output.substr(0, expected.size()), expected);
+    std::vector<std::string> resources;
+    std::istringstream rest(unpacked.output.substr(expected.size()));
+    for (std::string line; std::getline(rest, line);) resources.push_back(line);
+    std::sort(resources.begin(), resources.end());
+    EXPECT_EQ(resources, (std::vector<std::string>{"  " + folder + "labels.lyr", "  " + folder + "roads.lyr"}));
+    EXPECT_EQ(RequestsFor("/packages/roads.lpk"), 1u) << "the package is downloaded once";
+    EXPECT_EQ(RequestsFor("/infos/roads.pkinfo"), 2u * (run + 1)) << "its package info is read on every run";
+  }
+
+  // The command's words.
+  const std::vector<std::string> bad[] = {{"package", "unpack"},
+                                          {"package", "unpack", "x.lpk", "--target", "desktop"},
+                                          {"package", "unpack", "x.lpk", "extra"},
+                                          {"package", "fetch", Url("x.lpk"), Work("f").string()},
+                                          {"package", "fetch", Url("x.lpk"), "--user", "demo", "--password-stdin"}};
+  for (const std::vector<std::string>& words : bad) EXPECT_EQ(Mivora(words).exitCode, 2) << words.back();
+  const ProgramResult text = Mivora({"package", "unpack", Work("tree/old.lyr").string()});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_NE(text.output.find("E_INVALIDARG"), std::string::npos) << text.output;
+}
+
+TEST_F(PackageCommandsTest, UnpackShowsItsProgressAndCtrlCCancelsTheDownload) {
+  ASSERT_EQ(Mivora({"products", "add", "1", "10.0", profile.Path("corvel")}).exitCode, 0);
+  std::string varied(3 << 20, '\0');
+  std::uint32_t x = 7;
+  for (char& c : varied) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  WriteFile(Work("tree/zyvoinfo/item.pkinfo"), "<pkinfo><name>Big</name><id>big</id></pkinfo>");
+  WriteFile(Work("tree/big.lyr"), varied);
+  InfoZip(Work("tree"), Site() / "big.lpk");
+  WriteFile(Site() / "big.pkinfo", "<pkinfo><name>Big</name><id>big</id><packagelocation>" +
+                                       Url("big.lpk?fault_rate=1000000") + "</packagelocation></pkinfo>");
+  const zyvo::testing::TerminalRun run =
+      zyvo::testing::RunOnTerminal(BuildProgram("mivora"), {"package", "unpack", Url("big.pkinfo"), "--target", "corvel"},
+                                   std::chrono::milliseconds(2000));
+  EXPECT_EQ(run.exitCode, 3) << run.screen;
+  EXPECT_NE(run.screen.find("% "), std::string::npos) << "no progress line\n" << run.screen;
+  EXPECT_NE(run.screen.find("  cancelled\r\n"), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("unpacking cancelled"), std::string::npos) << run.screen;
+  EXPECT_FALSE(fs::exists(profile.Path("home/Documents/Mivora/Packages/Big")));
+}
+
+TEST_F(PackageCommandsTest, FetchSignsInDownloadsAndUnpacks) {
+  WriteFile(Work("tree/zyvoinfo/item.pkinfo"),
+            "<pkinfo><name>Guarded</name><id>g-7</id><type>Toolbox Package</type></pkinfo>");
+  WriteFile(Work("tree/tools.tbx"), "tbx");
+  InfoZip(Work("tree"), Site() / "protected/tools.tpk");
+  const ProgramResult fetched = Mivora({"package", "fetch", Url("protected/tools.tpk"), Work("fetched").string(),
+                                        "--user", "demo", "--password-stdin"},
+                                       "demo-password\n");
+  ASSERT_EQ(fetched.exitCode, 0) << fetched.output;
+  EXPECT_EQ(fetched.output, "name: Guarded\nid: g-7\ntype: Toolbox Package\n");
+  EXPECT_EQ(ReadFile(Work("fetched/tools.tbx")), "tbx");
+  EXPECT_EQ(ReadFile(profile.Path("portal.requests")).find("demo-password"), std::string::npos);
+
+  const ProgramResult refused = Mivora({"package", "fetch", Url("protected/tools.tpk"), Work("fetched").string(),
+                                        "--user", "demo", "--password-stdin"},
+                                       "wrong\n");
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_EQ(refused.output.find("wrong"), std::string::npos) << "the password is never shown";
 }
 
 }  // namespace

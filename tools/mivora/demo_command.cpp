@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "common/cli.h"
 #include "credentials/sign_in_key.h"
+#include "demo_package.h"
 #include "files/path_tests.h"
 #include "folders/known_folders.h"
 #include "folders/throwaway_profile.h"
@@ -52,15 +53,30 @@ std::filesystem::path WriteSample(const std::filesystem::path& file, std::size_t
   return file;
 }
 
-// A package info in the emulator's site, for the package info step.
-std::string ServePackageInfo(const zyvo::portal::PortalEmulator& portal) {
-  std::filesystem::create_directories(portal.SiteFolder() / "packages");
-  std::ofstream(portal.SiteFolder() / "packages" / "roads.pkinfo")
-      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<pkinfo>\n  <name>Roads 2010</name>\n"
-         "  <id>3f2a9c1e5b7d4e60a1b2c3d4e5f60718</id>\n  <type>Layer Package</type>\n"
-         "  <created>1262304000000</created>\n  <size>48213</size>\n"
-         "  <packagelocation>" << portal.HttpUrl() << "/packages/roads.lpk</packagelocation>\n</pkinfo>\n";
+// A package and the package info naming it in the emulator's site, for the
+// package steps: a layer package with layers for Corvel 10.0 in its "v10"
+// folder and one for older releases beside it.
+std::string ServePackage(const zyvo::portal::PortalEmulator& portal) {
+  constexpr char kId[] = "3f2a9c1e5b7d4e60a1b2c3d4e5f60718";
+  const std::filesystem::path folder = portal.SiteFolder() / "packages";
+  std::filesystem::create_directories(folder);
+  const std::string info = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<pkinfo>\n  <name>Roads 2010</name>\n"
+                           "  <id>") + kId + "</id>\n  <type>Layer Package</type>\n  <created>1262304000000</created>\n";
+  WriteStoredZip(folder / "roads.lpk", {{"zyvoinfo/item.pkinfo", info + "</pkinfo>\n"},
+                                        {"roads.lyr", "layer for releases before 10.0"},
+                                        {"v10/roads.lyr", "roads for 10.0"},
+                                        {"v10/labels.lyr", "road labels for 10.0"}});
+  std::ofstream(folder / "roads.pkinfo")
+      << info << "  <size>" << std::filesystem::file_size(folder / "roads.lpk") << "</size>\n  <packagelocation>"
+      << portal.HttpUrl() << "/packages/roads.lpk</packagelocation>\n</pkinfo>\n";
   return portal.HttpUrl() + "/packages/roads.pkinfo";
+}
+
+// How often the emulator was asked for the path.
+std::size_t RequestsFor(const zyvo::portal::PortalEmulator& portal, const std::string& path) {
+  std::size_t count = 0;
+  for (const zyvo::portal::RecordedRequest& request : portal.Requests()) count += request.path == path;
+  return count;
 }
 
 // An imagery token of this run's own, so that the metadata step shows the
@@ -163,7 +179,9 @@ int RunDemo(const std::vector<std::string>& words) {
   if (const int code = ListClasses(std::cout); code != kExitOk) return code;
 
   Step("Starting the portal emulator on loopback");
-  zyvo::portal::PortalEmulator portal(zyvo::portal::PortalOptions{profile.Path("portal")});
+  zyvo::portal::PortalOptions options;
+  options.root = profile.Path("portal");
+  zyvo::portal::PortalEmulator portal(options);
   const auto publishing = zyvo::portal::AddPublishingService(portal, zyvo::portal::AddTokenService(portal));
   const std::string imageryToken = NewImageryToken();
   zyvo::portal::AddImageryService(portal, imageryToken);
@@ -204,13 +222,25 @@ int RunDemo(const std::vector<std::string>& words) {
                                              : "the download DIFFERS from the emulator's file\n");
 
   Step("Reading a package info that the emulator serves, through the PackageHelper class");
-  const std::string packageInfo = ServePackageInfo(portal);
+  const std::string packageInfo = ServePackage(portal);
   std::cout << packageInfo << "\n";
   if (const int code = kPackageCommand.run({"type", packageInfo}); code != kExitOk) return code;
   for (const char* item : {"name", "id", "version", "type", "created", "size", "url"}) {
     std::cout << item << std::string(9 - std::string(item).size(), ' ') << std::flush;
     if (const int code = kPackageCommand.run({"info", packageInfo, item}); code != kExitOk) return code;
   }
+
+  Step("Unpacking the package it names for Corvel 10.0, an installed product");
+  if (const int code = kProductsCommand.run({"add", "1", "10.0", profile.Path("products/1")}); code != kExitOk)
+    return code;
+  const std::size_t infoReadsBefore = RequestsFor(portal, "/packages/roads.pkinfo");
+  if (const int code = kPackageCommand.run({"unpack", packageInfo, "--target", "corvel"}); code != kExitOk) return code;
+
+  Step("Opening it again: the package cache knows its folder");
+  if (const int code = kPackageCommand.run({"unpack", packageInfo, "--target", "corvel"}); code != kExitOk) return code;
+  std::cout << "requests for the package: " << RequestsFor(portal, "/packages/roads.lpk")
+            << "; for its package info during the two unpackings: "
+            << RequestsFor(portal, "/packages/roads.pkinfo") - infoReadsBefore << "\n";
 
   Step("Pinging the service list's ping address through the ConnectionTest class");
   if (!zyvo::sockets::IcmpSocket::Open()) {

@@ -1,10 +1,13 @@
-// mivora package: a package's kind and the items of its package info, through
-// the library's PackageHelper.
+// mivora package: a package's kind and the items of its package info, the
+// unpacking of a package or of the package a package info names, and the
+// signed-in download and unpacking, through the library's PackageHelper.
 #include <iostream>
 
-#include "MivoraFileHelper.h"
+#include "MivoraFileHelperAdmin.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "secret_input.h"
+#include "terminal_progress.h"
 #include "zyvo/com_ptr.h"
 
 namespace mivora {
@@ -35,6 +38,28 @@ constexpr ItemName kItemNames[] = {
     {"unpacked-location", zyvoPackageInfoItemUnpackedLocationString},
     {"url", zyvoPackageInfoItemURLString},
 };
+
+struct TargetName {
+  const char* name;
+  zyvoPackageTargetOption option;
+};
+constexpr TargetName kTargetNames[] = {
+    {"auto", zyvoPackageTargetOptionAutomatic},
+    {"corvel", zyvoPackageTargetOptionCorvel},
+    {"voyel", zyvoPackageTargetOptionVoyel},
+};
+
+zyvoPackageTargetOption TargetNamed(const std::string& name) {
+  for (const TargetName& t : kTargetNames)
+    if (name == t.name) return t.option;
+  throw UsageError("--target is auto, corvel or voyel");
+}
+
+const char* NameOfTarget(zyvoPackageTargetOption option) {
+  for (const TargetName& t : kTargetNames)
+    if (option == t.option) return t.name;
+  return "unknown";
+}
 
 zyvoPackageInfoItem ItemNamed(const std::string& name) {
   for (const ItemName& i : kItemNames)
@@ -80,9 +105,68 @@ int RunInfo(const std::string& fileOrUrl, const std::string& itemName) {
   return kExitOk;
 }
 
+// A getter's string, for the report of an unpacking.
+std::string TextOf(IPackageHelper* helper, HRESULT (IPackageHelper::*getter)(BSTR*)) {
+  zyvo::Bstr text;
+  return SUCCEEDED((helper->*getter)(text.InOut())) ? text.Utf8() : "";
+}
+
+int RunUnpack(const Args& args) {
+  const std::string& fileOrUrl = args.Positional(1, "FILE_OR_URL");
+  zyvoPackageTargetOption option = TargetNamed(args.Option("target").value_or("auto"));
+  zyvo::ComPtr<IPackageHelper> helper;
+  HRESULT hr = NewPackageHelper(helper);
+  if (FAILED(hr)) return ReportFailure("creating the PackageHelper", hr);
+
+  TerminalProgress progress;
+  zyvo::Bstr folder(args.Option("into").value_or(""));
+  LONG count = 0;
+  hr = helper->UnpackPackage(zyvo::Bstr(fileOrUrl).Get(), zyvo::Bstr(args.Option("id").value_or("")).Get(), &progress,
+                             &option, folder.InOut(), &count);
+  if (hr == E_ABORT) {
+    std::cerr << "mivora: unpacking cancelled\n";
+    return kExitCancelled;
+  }
+  if (FAILED(hr)) return ReportFailure("unpacking " + fileOrUrl, hr);
+
+  LONG created = 0;
+  helper->GetPackageInfoCreationTime(&created);
+  std::cout << "folder: " << folder.Utf8() << "\n"
+            << "target: " << NameOfTarget(option) << "\n"
+            << "target version: " << TextOf(helper.Get(), &IPackageHelper::GetPackageTargetVersion) << "\n"
+            << "id: " << TextOf(helper.Get(), &IPackageHelper::GetPackageInfoID) << "\n"
+            << "version: " << TextOf(helper.Get(), &IPackageHelper::GetPackageInfoVersion) << "\n"
+            << "created: " << created << "\n"
+            << "location: " << TextOf(helper.Get(), &IPackageHelper::GetPackageInfoLocation) << "\n"
+            << "resources: " << count << "\n";
+  for (LONG i = 0; i < count; ++i) {
+    zyvo::Bstr resource;
+    if (SUCCEEDED(helper->GetUnpackedResource(i, resource.InOut()))) std::cout << "  " << resource.Utf8() << "\n";
+  }
+  return kExitOk;
+}
+
+int RunFetch(const Args& args) {
+  const std::optional<std::string> user = args.Option("user");
+  if (!user || !args.Flag("password-stdin")) throw UsageError("fetch needs --user U --password-stdin");
+  zyvo::ComPtr<IPackageHelper> helper;
+  HRESULT hr = NewPackageHelper(helper);
+  if (FAILED(hr)) return ReportFailure("creating the PackageHelper", hr);
+  zyvo::ComPtr<IPackageHelperAdmin> admin;
+  if (FAILED(hr = helper.As(&admin))) return ReportFailure("asking for IPackageHelperAdmin", hr);
+
+  const zyvo::Bstr password(ReadSecretLine("Password: "));
+  zyvo::Bstr name, id, type;
+  hr = admin->DownloadAndUnpack(zyvo::Bstr(args.Positional(1, "URL")).Get(), zyvo::Bstr(args.Positional(2, "FOLDER")).Get(),
+                                zyvo::Bstr(*user).Get(), password.Get(), name.Out(), id.Out(), type.Out());
+  if (FAILED(hr)) return ReportFailure("fetching " + args.Positional(1, "URL"), hr);
+  std::cout << "name: " << name.Utf8() << "\nid: " << id.Utf8() << "\ntype: " << type.Utf8() << "\n";
+  return kExitOk;
+}
+
 int Run(const std::vector<std::string>& words) {
-  const Args args(words, {}, {});
-  const std::string& what = args.Positional(0, "type or info");
+  const Args args(words, {"id", "target", "into", "user"}, {"password-stdin"});
+  const std::string& what = args.Positional(0, "type, info, unpack or fetch");
   if (what == "type") {
     args.ExpectPositional(2, 2);
     return RunType(args.Positional(1, "FILE_OR_URL"));
@@ -90,6 +174,14 @@ int Run(const std::vector<std::string>& words) {
   if (what == "info") {
     args.ExpectPositional(3, 3);
     return RunInfo(args.Positional(1, "FILE_OR_URL"), args.Positional(2, "ITEM"));
+  }
+  if (what == "unpack") {
+    args.ExpectPositional(2, 2);
+    return RunUnpack(args);
+  }
+  if (what == "fetch") {
+    args.ExpectPositional(3, 3);
+    return RunFetch(args);
   }
   throw UsageError("unknown package command \"" + what + "\"");
 }
@@ -100,10 +192,18 @@ const Command kPackageCommand = {
     "package",
     "usage: mivora package type FILE_OR_URL\n"
     "       mivora package info FILE_OR_URL ITEM\n"
+    "       mivora package unpack FILE_OR_URL [--id ID] [--target auto|corvel|voyel] [--into FOLDER]\n"
+    "       mivora package fetch URL FOLDER --user U --password-stdin\n"
     "  type: the kind of a package by its file name's extension.\n"
     "  info: one item of the package info of a .pkinfo file or URL, or of the one inside a\n"
     "  package file or URL (.lpk, .mpk, .tpk, .qpk). ITEM: id, version, location, created,\n"
-    "  name, type, size, unpacked-location, url. Exit 3 when there is no value.\n",
-    "a package's kind and its package info", Run};
+    "  name, type, size, unpacked-location, url. Exit 3 when there is no value.\n"
+    "  unpack: unpacks a package file, or the package a .pkinfo file or URL names, below\n"
+    "  FOLDER or the target's folder (a package unpacked before is reused); prints the\n"
+    "  folder, the target taken, its version, the package info's id, version, creation\n"
+    "  time and location, and the resources. Ctrl-C cancels a download.\n"
+    "  fetch: signs in as U (the password from standard input), downloads the package at\n"
+    "  URL and replaces FOLDER with its members; prints its name, id and type.\n",
+    "a package's kind, its package info, unpacking", Run};
 
 }  // namespace mivora

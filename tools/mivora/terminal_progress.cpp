@@ -77,6 +77,9 @@ HRESULT TerminalProgress::Finish(VARIANT_BOOL bSuccess) {
   if (drawing_ && lastWidth_) {
     std::fputs(bSuccess == VARIANT_TRUE ? "\n" : cancelled_ ? "  cancelled\n" : "  failed\n", stderr);
   }
+  // A transfer's end told once more (the package helper does) draws nothing.
+  total_ = -1;
+  lastWidth_ = 0;
   return S_OK;
 }
 

@@ -2,7 +2,7 @@
 // trying clients by hand.
 //
 //   mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]
-//                 [--upload-rate N] [--account NAME:PASSWORD]...
+//                 [--request-log F] [--upload-rate N] [--account NAME:PASSWORD]...
 //                 [--imagery-token T | --imagery-token-file FILE]
 //
 // The token service knows the accounts given (repeat --account for more);
@@ -21,9 +21,10 @@
 //   https=https://127.0.0.1:Q
 //   ca=<the certificate authority file>
 //   urilist=<the service address list file>
-// and serves until SIGINT or SIGTERM, then exits with 0. Without --root it
-// keeps its state in a folder of its own in TMPDIR, removed at exit. Exit 1:
-// it could not start; exit 2: bad usage.
+// and serves until SIGINT or SIGTERM, then exits with 0. With --request-log,
+// each request it receives is also a line "METHOD TARGET" of F. Without
+// --root it keeps its state in a folder of its own in TMPDIR, removed at
+// exit. Exit 1: it could not start; exit 2: bad usage.
 #include <cctype>
 #include <csignal>
 #include <cstdint>
@@ -46,7 +47,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivora-portal [--root DIR] [--http-port N] [--https-port N] [--ready-file F]\n"
-    "                     [--upload-rate N] [--account NAME:PASSWORD]...\n"
+    "                     [--request-log F] [--upload-rate N] [--account NAME:PASSWORD]...\n"
     "                     [--imagery-token T | --imagery-token-file FILE]\n";
 
 int PortOption(const mivora::Args& args, const std::string& name) {
@@ -137,14 +138,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     accounts = TakeAccounts(words);
     const mivora::Args args(words,
-                            {"root", "http-port", "https-port", "ready-file", "upload-rate", "imagery-token",
-                             "imagery-token-file"},
+                            {"root", "http-port", "https-port", "ready-file", "request-log", "upload-rate",
+                             "imagery-token", "imagery-token-file"},
                             {});
     args.ExpectPositional(0, 0);
     options.root = args.Option("root").value_or("");
     options.httpPort = PortOption(args, "http-port");
     options.httpsPort = PortOption(args, "https-port");
     readyFile = args.Option("ready-file");
+    options.requestLogFile = args.Option("request-log").value_or("");
     uploadRate = RateOption(args, "upload-rate");
     imageryToken = ImageryTokenOption(args);
   } catch (const mivora::UsageError& e) {

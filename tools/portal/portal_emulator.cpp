@@ -201,6 +201,7 @@ bool PortalEmulator::Start(std::string& error) {
       return false;
     }
     s.started = true;
+    if (!s.options.requestLogFile.empty()) s.parts.log.AlsoWriteTo(s.options.requestLogFile);
     bool ok = s.MakeRoot(error) && s.MakeListeners(error);
     const bool bound = ok && s.Bind(s.http, s.options.httpPort, "HTTP", error) &&
                        s.Bind(s.https, s.options.httpsPort, "HTTPS", error);

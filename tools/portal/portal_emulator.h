@@ -70,6 +70,10 @@ struct PortalOptions {
   std::filesystem::path root;
   int httpPort = 0;   // 0: a free port
   int httpsPort = 0;  // 0: a free port
+  // When given, each request received is also appended to this file as a
+  // line "METHOD TARGET" (the target as sent), before it is answered, for
+  // tests of programs that run the emulator as a process of its own.
+  std::filesystem::path requestLogFile;
 };
 
 // Which listeners a service answers on.

@@ -1,5 +1,7 @@
 #include "portal/request_log.h"
 
+#include <fstream>
+
 #include <strings.h>
 
 namespace zyvo::portal {
@@ -82,8 +84,14 @@ RecordedRequest RecordOf(const httplib::Request& req, Listener listener) {
   return record;
 }
 
+void RequestLog::AlsoWriteTo(std::filesystem::path file) {
+  std::lock_guard lock(mutex_);
+  file_ = std::move(file);
+}
+
 void RequestLog::Add(RecordedRequest request) {
   std::lock_guard lock(mutex_);
+  if (!file_.empty()) std::ofstream(file_, std::ios::app) << request.method << " " << request.target << "\n";
   requests_.push_back(std::move(request));
 }
 

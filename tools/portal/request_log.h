@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,9 @@ RecordedRequest RecordOf(const httplib::Request& req, Listener listener);
 
 class RequestLog {
  public:
+  // Each request added from now on is also appended to file as a line
+  // "METHOD TARGET".
+  void AlsoWriteTo(std::filesystem::path file);
   void Add(RecordedRequest request);
   std::vector<RecordedRequest> All() const;
   void Clear();
@@ -22,6 +26,7 @@ class RequestLog {
  private:
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
+  std::filesystem::path file_;
 };
 
 }  // namespace zyvo::portal
