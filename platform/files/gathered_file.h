@@ -35,7 +35,9 @@ class ZYVO_INTERNAL GatheredFile {
   void Flush();
 
  private:
-  static constexpr std::size_t kPieceSize = 256 * 1024;
+  // Large pieces, so that hand-overs are few and a busy machine's delay in
+  // waking the writer seldom holds up the caller.
+  static constexpr std::size_t kPieceSize = 1024 * 1024;
   // The caller fills one piece while the writer writes the others, oldest
   // first: at most this many pieces in memory.
   static constexpr std::size_t kPieces = 4;

@@ -173,7 +173,7 @@ TEST_F(FilesTest, GatheredFileThatCannotBeMadeOrWrittenIsNotOk) {
 // The room runs out in the middle (a file size limit, as a full file system
 // would): what is in the file is exactly the start of what was appended.
 TEST_F(FilesTest, GatheredFileThatRunsOutOfRoomKeepsAnExactStart) {
-  constexpr std::size_t kRoom = 1 << 20;
+  constexpr std::size_t kRoom = 3 << 19;  // 1.5 MiB: the limit falls inside one of the large writes
   const std::string bytes = StreamBytes(0, 3 * kRoom);
   bool okAfterFlush = true;
   {

@@ -182,10 +182,10 @@ TEST_F(DownloadToFileTest, BodyCutShortIsAFailureWithThePartKept) {
 }
 
 // The target's room runs out at once (a device without room) or after the
-// first mebibyte (a file size limit, as on a full file system): the download
+// first 1.5 MiB (a file size limit, as on a full file system): the download
 // fails, and what is in the file is exactly the start of the body.
 TEST_F(DownloadToFileTest, TargetThatRunsOutOfRoomFailsTheDownload) {
-  constexpr std::size_t kRoom = 1 << 20;
+  constexpr std::size_t kRoom = 3 << 19;  // 1.5 MiB: the limit falls inside one of the large writes
   const std::string url = Serve("room.bin", 3 * kRoom);
   EXPECT_EQ(Download(url, 0, nullptr, "/dev/full"), TransferFailed);
   TransferResult result = TransferDone;

@@ -1,0 +1,121 @@
+"""Unpacking: `mivora package unpack` against `bsdtar -xf` and `unzip -q`.
+
+Two packages made with Info-ZIP zip, each with its package info added:
+about 10,000 members of text-like data, 1 GiB unpacked, and one member of
+2 GiB, which one core must inflate. Each tool unpacks the same file into an
+empty folder, the package cache emptied before every run. The packages, the
+profile and the unpacked folders all live in memory (a tmpfs), so the
+disk's write-back does not decide the race."""
+
+import os
+import random
+import shutil
+import zipfile
+
+from bench_common import MeasurementFailed, failed_row, profile_env, row, run, side_by_side
+
+PACKAGE_INFO = "<pkinfo><name>{name}</name><id>{name}-bench</id><type>Layer Package</type></pkinfo>\n"
+
+
+def text_pool(size, seed):
+    """Text of words and numbers, the kind of data packages hold (deflate
+    shrinks it to about a third)."""
+    rng = random.Random(seed)
+    words = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 10)))
+             for _ in range(4000)]
+    parts, length = [], 0
+    while length < size:
+        line = " ".join(rng.choice(words) for _ in range(rng.randint(4, 14))) + f" {rng.random():.6f}\n"
+        parts.append(line)
+        length += len(line)
+    return "".join(parts).encode()[:size]
+
+
+def make_package(folder, name, members):
+    """name.lpk of the members (relative path, writer of its bytes) written
+    below folder/name, zipped by Info-ZIP zip, then removed."""
+    tree = os.path.join(folder, name)
+    shutil.rmtree(tree, ignore_errors=True)  # what an interrupted run left
+    os.makedirs(f"{tree}/zyvoinfo")
+    with open(f"{tree}/zyvoinfo/item.pkinfo", "w") as f:
+        f.write(PACKAGE_INFO.format(name=name))
+    for path, writer in members:
+        os.makedirs(os.path.dirname(f"{tree}/{path}"), exist_ok=True)
+        with open(f"{tree}/{path}", "wb") as f:
+            writer(f)
+    # Made under another name first, so that an interrupted run leaves no
+    # package to be taken for a whole one.
+    run(["zip", "-q", "-r", f"{folder}/{name}.lpk.part", "."], cwd=tree)
+    os.rename(f"{folder}/{name}.lpk.part", f"{folder}/{name}.lpk")
+    shutil.rmtree(tree)
+    return f"{folder}/{name}.lpk"
+
+
+def many_members(folder, size, count):
+    pool = text_pool(8 << 20, 1)
+    each = size // count
+    rng = random.Random(2)
+    members = []
+    for i in range(count):
+        start = rng.randrange(len(pool) - each)
+        chunk = pool[start:start + each]
+        members.append((f"layers/{i % 100:02d}/layer{i:05d}.lyr", lambda f, c=chunk: f.write(c)))
+    return make_package(folder, "many", members)
+
+
+def one_big_member(folder, size):
+    pool = text_pool(64 << 20, 3)
+
+    def write(f):
+        left = size
+        while left > 0:
+            f.write(pool[:min(left, len(pool))])
+            left -= len(pool)
+    return make_package(folder, "big", [("big.lyr", write)])
+
+
+def tree_size(folder):
+    return sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(folder) for f in files)
+
+
+def unpacked_size(package):
+    with zipfile.ZipFile(package) as archive:
+        return sum(member.file_size for member in archive.infolist())
+
+
+def rows(setting):
+    root = f"{setting.scratch}/unpacking"
+    out = f"{root}/out"
+    env = profile_env(f"{root}/profile")
+    run([setting.mivora, "register", "--user"], env=env)
+    cache = f"{env['XDG_DATA_HOME']}/ZYVO/MivoraPackageCache"
+
+    def empty():
+        shutil.rmtree(out, ignore_errors=True)
+        shutil.rmtree(cache, ignore_errors=True)
+        os.makedirs(out)
+
+    for name, file_name, make in (
+            ("unpack 1 GiB, 10,000 members", "many.lpk", lambda: many_members(setting.data, 1 << 30, 10000)),
+            ("unpack one 2 GiB member", "big.lpk", lambda: one_big_member(setting.data, 2 << 30))):
+        package = os.path.join(setting.data, file_name)
+        if not os.path.exists(package):
+            make()
+        expected = unpacked_size(package)
+
+        def check(tool):
+            if tree_size(out) != expected:
+                raise MeasurementFailed(f"{tool} unpacked {tree_size(out)} bytes of {expected}")
+
+        commands = {
+            "mivora": [setting.mivora, "package", "unpack", package, "--into", out],
+            "bsdtar -xf": ["bsdtar", "-xf", package, "-C", out],
+            "unzip -q": ["unzip", "-q", package, "-d", out],
+        }
+        try:
+            results = side_by_side(commands, env, setting.runs, before=empty, after=check)
+            goal_ratio = 0.5 if file_name == "many.lpk" else 1.0
+            yield row(name, "mivora", results, "bsdtar -xf", goal_ratio, 64)
+        except MeasurementFailed as failure:
+            yield failed_row(name, str(failure))
+    shutil.rmtree(root, ignore_errors=True)
