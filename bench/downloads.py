@@ -74,10 +74,14 @@ def nginx(root, site):
         server.wait()
 
 
+def fixtures(setting):
+    return write_random_file(f"{setting.data}/random-1GiB.bin", SIZE)
+
+
 def rows(setting):
     root, out = f"{setting.scratch}/downloads", f"{setting.scratch}/downloads/out"
     os.makedirs(out, exist_ok=True)
-    source = write_random_file(f"{setting.data}/random-1GiB.bin", SIZE)
+    source = fixtures(setting)
     # nginx's workers run as an unprivileged user: they must reach the file.
     for path in (setting.scratch, setting.data, root):
         os.chmod(path, 0o755)

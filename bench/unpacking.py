@@ -7,6 +7,7 @@ empty folder, the package cache emptied before every run. The packages, the
 profile and the unpacked folders all live in memory (a tmpfs), so the
 disk's write-back does not decide the race."""
 
+import concurrent.futures
 import os
 import random
 import shutil
@@ -51,21 +52,18 @@ def make_package(folder, name, members):
     return f"{folder}/{name}.lpk"
 
 
-def many_members(folder, size, count):
-    pool = text_pool(8 << 20, 1)
+def many_members(folder, pool, size, count):
     each = size // count
     rng = random.Random(2)
     members = []
+    view = memoryview(pool)
     for i in range(count):
         start = rng.randrange(len(pool) - each)
-        chunk = pool[start:start + each]
-        members.append((f"layers/{i % 100:02d}/layer{i:05d}.lyr", lambda f, c=chunk: f.write(c)))
+        members.append((f"layers/{i % 100:02d}/layer{i:05d}.lyr", lambda f, s=start: f.write(view[s:s + each])))
     return make_package(folder, "many", members)
 
 
-def one_big_member(folder, size):
-    pool = text_pool(64 << 20, 3)
-
+def one_big_member(folder, pool, size):
     def write(f):
         left = size
         while left > 0:
@@ -74,13 +72,30 @@ def one_big_member(folder, size):
     return make_package(folder, "big", [("big.lyr", write)])
 
 
+PACKAGES = (("unpack 1 GiB, 10,000 members", "many.lpk", 0.5, lambda data, pool: many_members(data, pool, 1 << 30, 10000)),
+            ("unpack one 2 GiB member", "big.lpk", 1.0, lambda data, pool: one_big_member(data, pool, 2 << 30)))
+
+
+def fixtures(setting):
+    """Makes the packages that are missing, both at once (zip works on one core)."""
+    missing = [make for _, file_name, _, make in PACKAGES if not os.path.exists(f"{setting.data}/{file_name}")]
+    if missing:
+        pool = text_pool(8 << 20, 1)
+        with concurrent.futures.ThreadPoolExecutor() as workers:
+            for made in [workers.submit(make, setting.data, pool) for make in missing]:
+                made.result()
+
+
 def tree_size(folder):
     return sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(folder) for f in files)
 
 
-def unpacked_size(package):
+def unpacked_size(package, package_info_kept):
+    """The bytes of the package's members; without the package info folder
+    where it is not kept (mivora removes it once it has read it)."""
     with zipfile.ZipFile(package) as archive:
-        return sum(member.file_size for member in archive.infolist())
+        return sum(member.file_size for member in archive.infolist()
+                   if package_info_kept or not member.filename.startswith("zyvoinfo/"))
 
 
 def rows(setting):
@@ -95,17 +110,15 @@ def rows(setting):
         shutil.rmtree(cache, ignore_errors=True)
         os.makedirs(out)
 
-    for name, file_name, make in (
-            ("unpack 1 GiB, 10,000 members", "many.lpk", lambda: many_members(setting.data, 1 << 30, 10000)),
-            ("unpack one 2 GiB member", "big.lpk", lambda: one_big_member(setting.data, 2 << 30))):
+    fixtures(setting)
+    for name, file_name, goal_ratio, _ in PACKAGES:
         package = os.path.join(setting.data, file_name)
-        if not os.path.exists(package):
-            make()
-        expected = unpacked_size(package)
+        expected = {kept: unpacked_size(package, kept) for kept in (True, False)}
 
         def check(tool):
-            if tree_size(out) != expected:
-                raise MeasurementFailed(f"{tool} unpacked {tree_size(out)} bytes of {expected}")
+            want = expected[tool != "mivora"]
+            if tree_size(out) != want:
+                raise MeasurementFailed(f"{tool} unpacked {tree_size(out)} bytes of {want}")
 
         commands = {
             "mivora": [setting.mivora, "package", "unpack", package, "--into", out],
@@ -114,7 +127,6 @@ def rows(setting):
         }
         try:
             results = side_by_side(commands, env, setting.runs, before=empty, after=check)
-            goal_ratio = 0.5 if file_name == "many.lpk" else 1.0
             yield row(name, "mivora", results, "bsdtar -xf", goal_ratio, 64)
         except MeasurementFailed as failure:
             yield failed_row(name, str(failure))

@@ -37,6 +37,10 @@ def session(mivora, env):
     return fields["token"].strip(), fields.get("referer", "").strip()
 
 
+def fixtures(setting):
+    return write_random_file(f"{setting.data}/random-256MiB.bin", SIZE)
+
+
 def rows(setting):
     name = "upload 256 MiB"
     root = f"{setting.scratch}/uploads"
@@ -44,7 +48,7 @@ def rows(setting):
     # The item's name comes from the file's; the copy in data keeps its own.
     item = f"{root}/Bench package.lpk"
     os.makedirs(root, exist_ok=True)
-    shutil.copyfile(write_random_file(f"{setting.data}/random-256MiB.bin", SIZE), item)
+    shutil.copyfile(fixtures(setting), item)
     try:
         with portal(setting.portal, root, env) as lines:
             env["SSL_CERT_FILE"] = lines["ca"]
