@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "files/descriptor.h"
 #include "folders/known_folders.h"
 
 namespace zyvo::cachemgr {
@@ -48,17 +49,6 @@ bool ReadAll(const std::string& path, std::string* contents) {
   return n == 0;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string PendingFile::DefaultPath() { return folders::UserData() + "/zyvo/MivoraCacheMgr.pending"; }
@@ -90,7 +80,7 @@ bool PendingFile::Save(const std::vector<PendingRegistration>& registrations) co
   unlink(staged.c_str());
   const int fd = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+  const bool written = files::WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
   close(fd);
   if (!written || rename(staged.c_str(), path_.c_str()) != 0) {
     unlink(staged.c_str());

@@ -7,26 +7,15 @@
 
 #include <cerrno>
 
+#include "files/descriptor.h"
 #include "folders/known_folders.h"
 #include "zyvo/platform_components.h"
 
 namespace zyvo::components {
 namespace {
 
-// Closes a descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using files::Descriptor;
+using files::WriteAll;
 
 std::string Parent(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
@@ -66,17 +55,6 @@ HRESULT ReadKeyFile(const KeyScope& scope, int folder, MasterKey* key) {
     done += static_cast<std::size_t>(n);
   }
   return S_OK;
-}
-
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Writes a new key under a temporary name and links it into place, so a

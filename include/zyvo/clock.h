@@ -27,6 +27,22 @@ ZYVO_API ULONGLONG GetTickCount64();
 // Waits for the given number of milliseconds.
 ZYVO_API void Sleep(DWORD milliseconds);
 
+// A calendar date and time of day. wDayOfWeek counts from Sunday (0).
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;  // 1 to 12
+  WORD wDayOfWeek;
+  WORD wDay;  // 1 to 31
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+// The wall clock (below) as the local date and time of the process's time
+// zone (TZ), to the second (wMilliseconds is 0).
+ZYVO_API void GetLocalTime(SYSTEMTIME* localTime);
+
 // The wall clock: seconds since 1970-01-01 00:00 UTC, following the system's
 // time setting. Under a test clock it is the wall time at which the test
 // clock was made plus how far that clock has moved since.

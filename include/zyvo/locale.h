@@ -14,6 +14,7 @@
 // default is the user default.
 #pragma once
 
+#include "zyvo/clock.h"
 #include "zyvo/types.h"
 
 using LCID = DWORD;
@@ -94,3 +95,32 @@ ZYVO_API BOOL SetThreadLocale(LCID locale);
 // in effect, or 0 (nothing changed) for a language no locale stands for.
 ZYVO_API LANGID GetThreadUILanguage();
 ZYVO_API LANGID SetThreadUILanguage(LANGID language);
+
+// A date in a format of the locale: DATE_SHORTDATE or DATE_LONGDATE (ICU's
+// short and full date styles: "12/19/26" and "Saturday, December 19, 2026"
+// for US English). date null: today's local date (GetLocalTime); its time of
+// day and day of the week are not read. format must be null: pictures are not
+// taken. The text is written as GetLocaleInfo writes (the characters with the
+// null; with cchDate 0 the size needed). 0 for a flag other than exactly one
+// of the two, a format, a date that does not exist (February 30), an unknown
+// locale or a buffer that is too small.
+inline constexpr DWORD DATE_SHORTDATE = 0x01;
+inline constexpr DWORD DATE_LONGDATE = 0x02;
+ZYVO_API int GetDateFormat(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR dateText,
+                           int cchDate);
+
+// A time of day by a picture, or (format null) in the locale's own time
+// format (ICU's medium time style: "1:05:09 PM" for US English). Picture
+// elements: h and hh the hour on a 12-hour clock, H and HH on a 24-hour clock
+// (hh, HH, mm, ss with a leading zero), m and mm the minute, s and ss the
+// second, t and tt the first character of the locale's AM or PM marker or the
+// whole marker; text in single quotes ('' is a quote) and every other
+// character are copied. TIME_FORCE24HOURFORMAT makes h and hh count hours on a
+// 24-hour clock, TIME_NOTIMEMARKER leaves t and tt out; with format null both
+// apply to the locale's format too. time null: the local time now. Written as
+// GetDateFormat writes; 0 for other flags, a time past 23:59:59, an unknown
+// locale or a buffer that is too small.
+inline constexpr DWORD TIME_NOTIMEMARKER = 0x04;
+inline constexpr DWORD TIME_FORCE24HOURFORMAT = 0x08;
+ZYVO_API int GetTimeFormat(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR timeText,
+                           int cchTime);

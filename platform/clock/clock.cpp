@@ -74,3 +74,14 @@ void Sleep(DWORD milliseconds) {
 }
 
 LONGLONG ZyvoWallClockSeconds() { return Current().WallSeconds(); }
+
+void GetLocalTime(SYSTEMTIME* localTime) {
+  if (!localTime) return;
+  const time_t seconds = static_cast<time_t>(ZyvoWallClockSeconds());
+  tm local{};
+  localtime_r(&seconds, &local);
+  *localTime = SYSTEMTIME{static_cast<WORD>(local.tm_year + 1900), static_cast<WORD>(local.tm_mon + 1),
+                          static_cast<WORD>(local.tm_wday),        static_cast<WORD>(local.tm_mday),
+                          static_cast<WORD>(local.tm_hour),        static_cast<WORD>(local.tm_min),
+                          static_cast<WORD>(local.tm_sec),         0};
+}

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "files/descriptor.h"
+
 namespace zyvo::files {
 namespace {
 
@@ -36,17 +38,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   return *this;
 }
 
-bool OutputFile::Write(const void* bytes, std::size_t size) {
-  const char* next = static_cast<const char*>(bytes);
-  while (size > 0) {
-    const ssize_t written = write(fd_, next, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    next += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+bool OutputFile::Write(const void* bytes, std::size_t size) { return WriteAll(fd_, bytes, size); }
 
 bool OutputFile::Close() {
   if (fd_ < 0) return true;

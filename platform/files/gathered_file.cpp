@@ -4,23 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+
+#include "files/descriptor.h"
 
 namespace zyvo::files {
 
 GatheredFile::GatheredFile(const std::string& path)
     : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-  if (fd_ < 0) return;
-  try {
-    writer_ = std::thread([this] { WriteHandedPieces(); });
-  } catch (...) {
-    close(fd_);
-    throw;
-  }
+  if (fd_.get() >= 0) writer_ = std::thread([this] { WriteHandedPieces(); });
 }
 
 GatheredFile::~GatheredFile() {
-  if (fd_ < 0) return;
+  if (fd_.get() < 0) return;
   Flush();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -28,11 +23,10 @@ GatheredFile::~GatheredFile() {
   }
   changed_.notify_all();
   writer_.join();
-  close(fd_);
 }
 
 void GatheredFile::Append(const char* bytes, std::size_t count) {
-  if (fd_ < 0) return;
+  if (fd_.get() < 0) return;
   while (count > 0) {
     std::vector<char>& piece = Filling();
     if (piece.capacity() < kPieceSize) piece.reserve(kPieceSize);
@@ -45,7 +39,7 @@ void GatheredFile::Append(const char* bytes, std::size_t count) {
 }
 
 void GatheredFile::Flush() {
-  if (fd_ < 0) return;
+  if (fd_.get() < 0) return;
   if (!Filling().empty()) HandOver();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return written_ == handed_; });
@@ -68,24 +62,13 @@ void GatheredFile::WriteHandedPieces() {
     lock.unlock();
     // After a failed write the rest is not written, but still taken, so that
     // the caller never waits for a writer that has stopped.
-    if (!failed_.load(std::memory_order_relaxed) && !WriteWhole(piece))
+    if (!failed_.load(std::memory_order_relaxed) && !WriteAll(fd_.get(), piece.data(), piece.size()))
       failed_.store(true, std::memory_order_release);
     piece.clear();
     lock.lock();
     ++written_;
     changed_.notify_all();
   }
-}
-
-bool GatheredFile::WriteWhole(const std::vector<char>& piece) {
-  std::size_t done = 0;
-  while (done < piece.size()) {
-    const ssize_t n = write(fd_, piece.data() + done, piece.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace zyvo::files

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/descriptor.h"
 #include "runtime/internal_api.h"
 
 namespace zyvo::files {
@@ -28,7 +29,7 @@ class ZYVO_INTERNAL GatheredFile {
   // False once the file could not be made or a write failed. The writer
   // works behind the caller, so a failed write shows here a few pieces
   // later, and at the latest once Flush has returned.
-  bool ok() const { return fd_ >= 0 && !failed_.load(std::memory_order_acquire); }
+  bool ok() const { return fd_.get() >= 0 && !failed_.load(std::memory_order_acquire); }
   // Waits only while every piece is full and waiting for the writer.
   void Append(const char* bytes, std::size_t count);
   // Returns once everything appended so far is in the file.
@@ -46,9 +47,8 @@ class ZYVO_INTERNAL GatheredFile {
   // Passes the piece being filled to the writer and waits for an empty one.
   void HandOver();
   void WriteHandedPieces();  // the writer thread
-  bool WriteWhole(const std::vector<char>& piece);
 
-  int fd_;
+  Descriptor fd_;
   std::atomic<bool> failed_{false};
   std::array<std::vector<char>, kPieces> pieces_;
   std::mutex mutex_;

@@ -5,11 +5,16 @@
 namespace zyvo::internet {
 namespace {
 
-// Certificate failures by OpenSSL's verification result.
+// Certificate failures by OpenSSL's verification result. libcurl checks the
+// host name itself once OpenSSL has verified the chain, and when that check
+// fails it has not yet recorded the verification's result: it answers its
+// initial "not verified" (1, which OpenSSL names X509_V_ERR_UNSPECIFIED).
 DWORD ErrorForCertificate(CURL* easy) {
   long verifyResult = X509_V_OK;
   curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
   switch (verifyResult) {
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH: return ERROR_INTERNET_SEC_CERT_CN_INVALID;
     case X509_V_ERR_CERT_NOT_YET_VALID:

@@ -6,6 +6,7 @@
 #include "internet/handle_table.h"
 #include "internet/http_request.h"
 #include "internet/last_error.h"
+#include "internet/query_answer.h"
 #include "runtime/utf.h"
 
 namespace {
@@ -42,16 +43,8 @@ BOOL SetCredential(InternetObject& object, DWORD option, LPVOID buffer, DWORD le
 BOOL QueryCredential(const InternetObject& object, DWORD option, LPVOID buffer, LPDWORD length) {
   if (object.kind != HttpRequest::kKind) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
   const ProxyCredentials& credentials = static_cast<const HttpRequest&>(object).OwnCredentials();
-  const std::u16string value = zyvo::Utf8ToUtf16(option == INTERNET_OPTION_PROXY_USERNAME ? credentials.userName
-                                                                                          : credentials.password);
-  const DWORD needed = static_cast<DWORD>((value.size() + 1) * sizeof(char16_t));
-  if (!buffer || *length < needed) {
-    *length = needed;
-    return Fail(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, value.c_str(), needed);
-  *length = needed - sizeof(char16_t);
-  return TRUE;
+  return PutText(option == INTERNET_OPTION_PROXY_USERNAME ? credentials.userName : credentials.password, buffer,
+                 length);
 }
 
 }  // namespace
@@ -77,11 +70,5 @@ ZYVO_API BOOL InternetQueryOption(HINTERNET handle, DWORD option, LPVOID buffer,
   if (IsCredentialOption(option)) return QueryCredential(*object, option, buffer, bufferLength);
   const DWORD* timeout = TimeoutField(object->timeouts, option);
   if (!timeout) return Fail(ERROR_INTERNET_INVALID_OPTION);
-  if (!buffer || *bufferLength < sizeof(DWORD)) {
-    *bufferLength = sizeof(DWORD);
-    return Fail(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, timeout, sizeof(DWORD));
-  *bufferLength = sizeof(DWORD);
-  return TRUE;
+  return PutDword(*timeout, buffer, bufferLength);
 }

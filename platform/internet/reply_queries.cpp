@@ -1,12 +1,11 @@
 // HttpQueryInfo: the reply's status code and Content-Length, as text or number.
 #include <charconv>
-#include <cstring>
 #include <string>
 
 #include "internet/handle_table.h"
 #include "internet/http_request.h"
 #include "internet/last_error.h"
-#include "runtime/utf.h"
+#include "internet/query_answer.h"
 
 namespace {
 
@@ -31,25 +30,7 @@ BOOL PutNumber(const std::string& text, LPVOID buffer, LPDWORD bufferLength) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || text.empty())
     return Fail(ERROR_HTTP_INVALID_QUERY_REQUEST);
-  if (!buffer || *bufferLength < sizeof(DWORD)) {
-    *bufferLength = sizeof(DWORD);
-    return Fail(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, &number, sizeof number);
-  *bufferLength = sizeof(DWORD);
-  return TRUE;
-}
-
-BOOL PutText(const std::string& text, LPVOID buffer, LPDWORD bufferLength) {
-  const std::u16string wide = zyvo::Utf8ToUtf16(text);
-  const DWORD needed = static_cast<DWORD>((wide.size() + 1) * sizeof(char16_t));
-  if (!buffer || *bufferLength < needed) {
-    *bufferLength = needed;
-    return Fail(ERROR_INSUFFICIENT_BUFFER);
-  }
-  std::memcpy(buffer, wide.c_str(), needed);
-  *bufferLength = needed - sizeof(char16_t);
-  return TRUE;
+  return PutDword(number, buffer, bufferLength);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unicode/uloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace zyvo::locale {
@@ -83,6 +84,16 @@ std::string EnvironmentCodeSet() {
   if (dot == std::string::npos) return "UTF-8";
   const std::string codeSet = name.substr(dot + 1, name.find('@', dot) - dot - 1);
   return codeSet.empty() ? "UTF-8" : codeSet;
+}
+
+int WriteLocaleText(std::u16string_view value, LPWSTR data, int cch) {
+  if (cch < 0 || (cch > 0 && !data)) return 0;
+  const int needed = static_cast<int>(value.size()) + 1;
+  if (cch == 0) return needed;
+  if (cch < needed) return 0;
+  std::memcpy(data, value.data(), sizeof(char16_t) * value.size());
+  data[value.size()] = u'\0';
+  return needed;
 }
 
 }  // namespace zyvo::locale

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "zyvo/locale.h"
 
@@ -24,5 +25,10 @@ LANGID EnvironmentUiLanguage();
 // The code set named by the formats locale of the environment ("UTF-8" when
 // it names none).
 std::string EnvironmentCodeSet();
+
+// Writes value and a null into data as the locale functions answer: the
+// characters written with the null; with cch 0 the size needed; 0 when cch
+// is negative, data is null while cch is not 0, or cch is too small.
+int WriteLocaleText(std::u16string_view value, LPWSTR data, int cch);
 
 }  // namespace zyvo::locale

@@ -151,9 +151,5 @@ ZYVO_API int GetLocaleInfo(LCID locale, LCTYPE type, LPWSTR data, int cchData) {
   if (!name) return 0;
   const std::optional<std::u16string> value = Lookup(*name, type);
   if (!value) return 0;
-  const int needed = static_cast<int>(value->size()) + 1;
-  if (cchData == 0) return needed;
-  if (cchData < needed) return 0;
-  std::memcpy(data, value->c_str(), sizeof(char16_t) * static_cast<std::size_t>(needed));
-  return needed;
+  return zyvo::locale::WriteLocaleText(*value, data, cchData);
 }

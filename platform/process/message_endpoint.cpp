@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "files/descriptor.h"
 #include "folders/known_folders.h"
 #include "process/start_program.h"
 
@@ -19,33 +20,11 @@ namespace zyvo::process {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using files::Descriptor;
 
 constexpr char kMagic[4] = {'Z', 'Y', 'C', 'D'};
 constexpr std::size_t kHeaderSize = 16;
 constexpr std::chrono::milliseconds kSenderPatience{500};
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool SafeNameByte(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <utility>
@@ -69,18 +70,23 @@ LONG WriteKey(const ZyvoRegistryKey& key, const std::function<LONG(HiveSession&,
   });
 }
 
-// All subkeys or values of the key over its views, in code point order of
-// their folded names; on equal names the first view (the user's) wins.
+// The entry at index among all subkeys or values of the key (which must allow
+// rights) over its views, in code point order of their folded names; on equal
+// names the first view (the user's) wins. ERROR_NO_MORE_ITEMS past the last.
 template <typename Entry, typename List>
-LONG MergedEntries(const ZyvoRegistryKey& key, List list, std::vector<Entry>& entries) {
+LONG EntryAt(HKEY hKey, REGSAM rights, List list, DWORD index, Entry& entry) {
+  const KeyPtr key = LookUpKey(hKey);
+  if (!key) return ERROR_INVALID_HANDLE;
+  if (!Allows(*key, rights)) return ERROR_ACCESS_DENIED;
   std::map<std::u16string, Entry, CodePointLess> merged;
-  const LONG rc = ReadKey(key, [&](HiveSession& session, KeyId id) {
-    for (Entry& entry : list(session, id)) merged.emplace(entry.folded, std::move(entry));
+  const LONG rc = ReadKey(*key, [&](HiveSession& session, KeyId id) {
+    for (Entry& found : list(session, id)) merged.emplace(found.folded, std::move(found));
     return false;
   });
-  entries.clear();
-  for (auto& [folded, entry] : merged) entries.push_back(std::move(entry));
-  return rc;
+  if (rc != ERROR_SUCCESS) return rc;
+  if (index >= merged.size()) return ERROR_NO_MORE_ITEMS;
+  entry = std::move(std::next(merged.begin(), index)->second);
+  return ERROR_SUCCESS;
 }
 
 // The boundary guard with the registry's own codes.
@@ -235,15 +241,12 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWO
                   DWORD* lpcchClass, void* lpftLastWriteTime) {
   if (!lpName || !lpcchName || lpReserved) return ERROR_INVALID_PARAMETER;
   return GuardedCall([&] {
-    const KeyPtr key = LookUpKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    std::vector<StoredName> subkeys;
-    const LONG rc = MergedEntries(
-        *key, [](HiveSession& session, KeyId id) { return session.Subkeys(id); }, subkeys);
+    StoredName subkey;
+    const LONG rc = EntryAt(
+        hKey, KEY_ENUMERATE_SUB_KEYS, [](HiveSession& session, KeyId id) { return session.Subkeys(id); }, dwIndex,
+        subkey);
     if (rc != ERROR_SUCCESS) return rc;
-    if (dwIndex >= subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    const std::u16string& name = subkeys[dwIndex].name;
+    const std::u16string& name = subkey.name;
     const bool fits = name.size() < *lpcchName;
     *lpcchName = static_cast<DWORD>(name.size());
     if (!fits) return ERROR_MORE_DATA;
@@ -261,15 +264,10 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, DWORD* lpcchValu
                   DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
   if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
   return GuardedCall([&] {
-    const KeyPtr key = LookUpKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    std::vector<StoredValue> values;
-    const LONG rc = MergedEntries(
-        *key, [](HiveSession& session, KeyId id) { return session.Values(id); }, values);
+    StoredValue value;
+    const LONG rc = EntryAt(
+        hKey, KEY_QUERY_VALUE, [](HiveSession& session, KeyId id) { return session.Values(id); }, dwIndex, value);
     if (rc != ERROR_SUCCESS) return rc;
-    if (dwIndex >= values.size()) return ERROR_NO_MORE_ITEMS;
-    const StoredValue& value = values[dwIndex];
     const DWORD size = static_cast<DWORD>(value.data.size());
     const bool nameFits = value.name.size() < *lpcchValueName;
     const bool dataFits = !lpData || size <= *lpcbData;

@@ -57,17 +57,51 @@ bool IsReportedNetworkError(int error) {
   }
 }
 
+// What the error queue says of an ICMP error: where it came from, its type
+// and code, and the host that sent it.
+struct QueuedError {
+  sock_extended_err error;
+  sockaddr_in offender;
+};
+
 // The time-to-live and the queued error among the ancillary data of a receive.
-void ReadAncillary(msghdr& header, ReceivedMessage& message, const sock_extended_err** queuedError) {
+void ReadAncillary(msghdr& header, ReceivedMessage& message, std::optional<QueuedError>* queuedError) {
   for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
     if (c->cmsg_level != SOL_IP) continue;
     if (c->cmsg_type == IP_TTL && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
       std::memcpy(&message.timeToLive, CMSG_DATA(c), sizeof(int));
     } else if (c->cmsg_type == IP_RECVERR && queuedError &&
                c->cmsg_len >= CMSG_LEN(sizeof(sock_extended_err) + sizeof(sockaddr_in))) {
-      *queuedError = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
+      const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
+      QueuedError& queued = queuedError->emplace();
+      std::memcpy(&queued.error, error, sizeof queued.error);
+      std::memcpy(&queued.offender, SO_EE_OFFENDER(error), sizeof queued.offender);
     }
   }
+}
+
+// One receive that does not wait, from the error queue with MSG_ERRQUEUE in
+// flags: the bytes into buffer, their length, sender and time-to-live into
+// message, and, when queuedError is given, the queued error the kernel put
+// beside them. False, with errno telling why, when the receive fails.
+bool ReceiveOnce(int descriptor, int flags, std::span<std::uint8_t> buffer, ReceivedMessage& message,
+                 std::optional<QueuedError>* queuedError) {
+  sockaddr_in from{};
+  iovec piece{buffer.data(), buffer.size()};
+  alignas(cmsghdr) unsigned char control[512];
+  msghdr header{};
+  header.msg_name = &from;
+  header.msg_namelen = sizeof from;
+  header.msg_iov = &piece;
+  header.msg_iovlen = 1;
+  header.msg_control = control;
+  header.msg_controllen = sizeof control;
+  const ssize_t received = recvmsg(descriptor, &header, flags | MSG_DONTWAIT);
+  if (received < 0) return false;
+  message.length = static_cast<std::size_t>(received);
+  message.sender = AddressOf(from);
+  ReadAncillary(header, message, queuedError);
+  return true;
 }
 
 }  // namespace
@@ -139,32 +173,17 @@ WaitResult IcmpSocket::WaitReadable(int& remainingMilliseconds) {
 }
 
 std::optional<ReceivedMessage> IcmpSocket::ReceiveQueuedError(std::span<std::uint8_t> buffer) {
-  sockaddr_in from{};
-  iovec piece{buffer.data(), buffer.size()};
-  alignas(cmsghdr) unsigned char control[512];
-  msghdr header{};
-  header.msg_name = &from;
-  header.msg_namelen = sizeof from;
-  header.msg_iov = &piece;
-  header.msg_iovlen = 1;
-  header.msg_control = control;
-  header.msg_controllen = sizeof control;
-  const ssize_t received = recvmsg(descriptor_, &header, MSG_ERRQUEUE | MSG_DONTWAIT);
-  if (received < 0) {
+  ReceivedMessage message;
+  std::optional<QueuedError> queued;
+  if (!ReceiveOnce(descriptor_, MSG_ERRQUEUE, buffer, message, &queued)) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return ReceivedMessage{};
     return std::nullopt;
   }
-  ReceivedMessage message;
-  message.length = static_cast<std::size_t>(received);
-  const sock_extended_err* error = nullptr;
-  ReadAncillary(header, message, &error);
-  if (!error || error->ee_origin != SO_EE_ORIGIN_ICMP) return ReceivedMessage{};
-  sockaddr_in offender;
-  std::memcpy(&offender, SO_EE_OFFENDER(error), sizeof offender);
+  if (!queued || queued->error.ee_origin != SO_EE_ORIGIN_ICMP) return ReceivedMessage{};
   message.arrival = Arrival::IcmpError;
-  message.sender = AddressOf(offender);
-  message.errorType = error->ee_type;
-  message.errorCode = error->ee_code;
+  message.sender = AddressOf(queued->offender);
+  message.errorType = queued->error.ee_type;
+  message.errorCode = queued->error.ee_code;
   return message;
 }
 
@@ -173,27 +192,13 @@ std::optional<ReceivedMessage> IcmpSocket::Receive(std::span<std::uint8_t> buffe
     std::optional<ReceivedMessage> queued = ReceiveQueuedError(buffer);
     if (!queued || queued->arrival != Arrival::Nothing) return queued;
   }
-  sockaddr_in from{};
-  iovec piece{buffer.data(), buffer.size()};
-  alignas(cmsghdr) unsigned char control[128];
-  msghdr header{};
-  header.msg_name = &from;
-  header.msg_namelen = sizeof from;
-  header.msg_iov = &piece;
-  header.msg_iovlen = 1;
-  header.msg_control = control;
-  header.msg_controllen = sizeof control;
-  const ssize_t received = recvmsg(descriptor_, &header, MSG_DONTWAIT);
-  if (received < 0) {
+  ReceivedMessage message;
+  if (!ReceiveOnce(descriptor_, 0, buffer, message, nullptr)) {
     if (errno == EWOULDBLOCK || (kind_ == IcmpSocketKind::Datagram && IsReportedNetworkError(errno)))
       return ReceivedMessage{};
     return std::nullopt;
   }
-  ReceivedMessage message;
   message.arrival = Arrival::Datagram;
-  message.length = static_cast<std::size_t>(received);
-  message.sender = AddressOf(from);
-  ReadAncillary(header, message, nullptr);
   return message;
 }
 

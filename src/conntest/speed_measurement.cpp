@@ -1,16 +1,8 @@
 #include "conntest/speed_measurement.h"
 
-#include <algorithm>
-#include <limits>
+#include "frame/clamped_long.h"
 
 namespace mivora::conntest {
-namespace {
-
-constexpr std::uint64_t kLargestLong = std::numeric_limits<LONG>::max();
-
-LONG Clamped(std::uint64_t value) { return static_cast<LONG>(std::min(value, kLargestLong)); }
-
-}  // namespace
 
 SpeedMeasurement MeasureSpeed(net::TransferResult transfer, std::uint64_t fileSize, LONG elapsedMilliseconds) {
   if (fileSize < kMinimumSpeedTestBytes) transfer = net::TransferFailed;
@@ -20,7 +12,7 @@ SpeedMeasurement MeasureSpeed(net::TransferResult transfer, std::uint64_t fileSi
           elapsedMilliseconds > 0
               ? static_cast<std::uint64_t>(static_cast<double>(fileSize) / static_cast<double>(elapsedMilliseconds))
               : fileSize;
-      return {S_OK, Clamped(fileSize), elapsedMilliseconds, Clamped(rate)};
+      return {S_OK, frame::ClampedToLong(fileSize), elapsedMilliseconds, frame::ClampedToLong(rate)};
     }
     case net::TransferCancelled: return {E_ABORT};
     case net::TransferAccessDenied:

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "files/gathered_file.h"
+#include "frame/clamped_long.h"
 #include "frame/message_text.h"
 #include "locale/resource_module.h"
 #include "net/internet_handle.h"
@@ -41,12 +42,6 @@ std::int64_t ServerContentLength(HINTERNET request) {
 // its wait was cancelled (InternetCancelWaits: a command line's Ctrl-C).
 TransferResult FailureOfLastCall() {
   return GetLastError() == ERROR_INTERNET_OPERATION_CANCELLED ? TransferCancelled : TransferFailed;
-}
-
-// A count as a 32-bit figure of the progress sink takes it.
-LONG ClampedToLong(std::int64_t count) {
-  return static_cast<LONG>(
-      std::clamp<std::int64_t>(count, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 void ShowTokenBox(UINT textId, UINT captionId, const std::u16string& url) {
@@ -136,7 +131,8 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
     target.Flush();
     if (result == TransferDone && !target.ok()) result = TransferFailed;
     if (progress.started && callback) callback->Finish(result == TransferDone);
-    if (result == TransferDone && elapsedMs) *elapsedMs = ClampedToLong(static_cast<std::int64_t>(clock.Seconds() * 1000));
+    if (result == TransferDone && elapsedMs)
+      *elapsedMs = frame::ClampedToLong(static_cast<std::int64_t>(clock.Seconds() * 1000));
     return result;
   };
 
@@ -177,8 +173,8 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
       progress.started = true;
     }
     if (callback && progress.started)
-      callback->Update(ClampedToLong(progress.bytesDone), ClampedToLong(progress.secondsToGo),
-                       ClampedToLong(progress.bytesPerSecond), continueTransfer);
+      callback->Update(frame::ClampedToLong(progress.bytesDone), frame::ClampedToLong(progress.secondsToGo),
+                       frame::ClampedToLong(progress.bytesPerSecond), continueTransfer);
     zyvo::ui::DispatchOnePendingMessage();
     if (!continueTransfer) return end(TransferCancelled);
   }

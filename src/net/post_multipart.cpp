@@ -23,13 +23,17 @@ std::u16string FreshBoundary() {
   return text;
 }
 
-// The reply body as text; reading stops at its end or at the first failed read.
-std::u16string ReadReply(HINTERNET request) {
+// The reply body as text, or nothing when a read fails before its end: a
+// reply that broke off is no answer, whatever part of it came.
+std::optional<std::u16string> ReadReply(HINTERNET request) {
   std::string bytes;
   char buffer[kReadSize];
-  DWORD received = 0;
-  while (InternetReadFile(request, buffer, kReadSize, &received) && received > 0) bytes.append(buffer, received);
-  return zyvo::Utf8ToUtf16(bytes);
+  for (;;) {
+    DWORD received = 0;
+    if (!InternetReadFile(request, buffer, kReadSize, &received)) return std::nullopt;
+    if (received == 0) return zyvo::Utf8ToUtf16(bytes);
+    bytes.append(buffer, received);
+  }
 }
 
 struct UploadReply {
@@ -76,7 +80,9 @@ PostMultipartResult PostMultipartForm(const WebContext& context, progress::CWinI
       return PostMultipartFailed;
     const PostMultipartResult written = writeBody(post.request.get(), sink, boundary);
     if (written != PostMultipartDone) return written;
-    reply = ScanUploadReply(ReadReply(post.request.get()));
+    const std::optional<std::u16string> text = ReadReply(post.request.get());
+    if (!text) return PostMultipartFailed;
+    reply = ScanUploadReply(*text);
     return reply.ReportsFailure() ? PostMultipartRefused : PostMultipartDone;
   }();
   message = reply.message;

@@ -13,7 +13,8 @@
 namespace mivora::net {
 
 enum PostMultipartResult : int {
-  PostMultipartFailed = 0,             // a session, connection, request, header or proxy step failed
+  PostMultipartFailed = 0,             // a session, connection, request, header or proxy step failed, or
+                                       // the reply broke off
   PostMultipartDone = 1,               // sent, and the reply reports success
   PostMultipartCancelled = 2,          // the body writer's progress sink cancelled
   PostMultipartMissingFile = 9,        // the file to upload is missing or is a folder; nothing was opened

@@ -110,8 +110,14 @@ HRESULT CPackageHelper::FindPackageFolder(const PackageInfoRecord& record, LONG&
   const net::TransferResult result = net::DownloadToFile(net::MakeWebContext(), this, kPackageAgent, location, u"",
                                                          std::max<LONG>(record.size, 0), target, nullptr, true);
 
-  // 7. and 8. Its result, and the end of the transfer as the sink saw it.
-  if (const HRESULT hr = ResultOfPackageDownload(result); FAILED(hr)) return hr;
+  // 7. and 8. Its result, and the end of the transfer as the sink saw it. A
+  //    body that broke off or was cancelled leaves no part of a package in
+  //    the cache, where it would pass for one.
+  if (const HRESULT hr = ResultOfPackageDownload(result); FAILED(hr)) {
+    if (result == net::TransferFailed || result == net::TransferCancelled)
+      zyvo::files::RemoveFile(zyvo::Utf16ToUtf8(target));
+    return hr;
+  }
   Finish(ContinueFlag());
   if (!SuccessFlag()) return E_ABORT;
   packagePath = target;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <vector>
 
 #include "ZYVOLocale.h"
 #include "locale/resource_module.h"
@@ -180,9 +181,10 @@ std::u16string FormatRemainingTime(LONG secondsToGo, LONG bytesPerSecond) {
   return FormatIntegers(LoadResString(IDS_REMAINING_MINUTES), {minutes, seconds, kilobytesPerSecond});
 }
 
-std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list<long> values) {
+namespace {
+
+std::u16string FormatPrintfValues(std::u16string_view pattern, const PrintfValue* next, const PrintfValue* end) {
   std::u16string output;
-  const long* next = values.begin();
   std::size_t k = 0;
   while (k < pattern.size()) {
     if (pattern[k] != u'%') {
@@ -196,16 +198,32 @@ std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list
     }
     const std::size_t length = pattern.substr(k + 1, 1) == u"l" ? 3 : 2;
     const std::u16string_view conversion = pattern.substr(k + length - 1, 1);
-    if ((conversion == u"d" || conversion == u"i") && next != values.end()) {
+    const bool number = conversion == u"d" || conversion == u"i";
+    const bool text = conversion == u"s" && length == 2;
+    if (next != end && number && std::holds_alternative<long>(*next)) {
       char digits[24];
-      std::snprintf(digits, sizeof digits, "%ld", *next++);
+      std::snprintf(digits, sizeof digits, "%ld", std::get<long>(*next++));
       output += Ascii(digits);
+      k += length;
+    } else if (next != end && text && std::holds_alternative<std::u16string_view>(*next)) {
+      output += std::get<std::u16string_view>(*next++);
       k += length;
     } else {
       output += pattern[k++];
     }
   }
   return output;
+}
+
+}  // namespace
+
+std::u16string FormatPrintf(std::u16string_view pattern, std::initializer_list<PrintfValue> values) {
+  return FormatPrintfValues(pattern, values.begin(), values.end());
+}
+
+std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list<long> values) {
+  const std::vector<PrintfValue> numbers(values.begin(), values.end());
+  return FormatPrintfValues(pattern, numbers.data(), numbers.data() + numbers.size());
 }
 
 }  // namespace mivora::progress

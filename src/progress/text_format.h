@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "zyvo/types.h"
 
@@ -54,10 +55,15 @@ std::u16string FormatGroupedNumber(LONG n);
 // 1,024 bytes per second; empty when secondsToGo <= 0.
 std::u16string FormatRemainingTime(LONG secondsToGo, LONG bytesPerSecond);
 
-// Fills a printf-style template of integers: each "%d", "%i", "%ld" or "%li"
-// takes the next value, "%%" is one percent sign. Any other conversion, and
-// one beyond the values, stays as written, so a template cannot make it read
-// what it was not given.
+// Fills a printf-style template: each "%s" takes the next value when that is
+// a text, each "%d", "%i", "%ld" or "%li" when it is a number; "%%" is one
+// percent sign. Any other conversion, one whose next value is of the other
+// kind (which then goes to the next conversion), and one beyond the values
+// stay as written, so a template cannot make it read what it was not given.
+// Texts are put in as they are: a "%d" inside one is text.
+using PrintfValue = std::variant<std::u16string_view, long>;
+std::u16string FormatPrintf(std::u16string_view pattern, std::initializer_list<PrintfValue> values);
+// FormatPrintf of integers only.
 std::u16string FormatIntegers(std::u16string_view pattern, std::initializer_list<long> values);
 
 }  // namespace mivora::progress

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/file_reader.h"
+#include "frame/clamped_long.h"
 #include "locale/resource_module.h"
 #include "net/internet_error.h"
 #include "resource_ids.h"
@@ -22,9 +23,6 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr double kReportSeconds = 0.25;
 constexpr double kStartSeconds = 1.5;
 constexpr std::uint64_t kLargestDeclaredLength = 0xFFFFFFFF;
-constexpr std::uint64_t kLargestFigure = 0x7FFFFFFF;
-
-LONG Figure(std::uint64_t count) { return static_cast<LONG>(std::min(count, kLargestFigure)); }
 
 bool Write(HINTERNET request, const char* bytes, std::size_t count) {
   DWORD written = 0;
@@ -49,13 +47,14 @@ class UploadProgress {
     if (now <= lastReport_ + kReportSeconds) return true;
     lastReport_ = now;
     const auto rate = static_cast<std::uint64_t>(static_cast<double>(written_) / now);
-    if (rate > 0) secondsToGo_ = Figure((total_ - written_) / rate);
+    if (rate > 0) secondsToGo_ = frame::ClampedToLong((total_ - written_) / rate);
     bool carryOn = true;
     if (now > kStartSeconds && !started_) {
-      if (sink_) sink_->Start(LoadResString(IDS_UPLOADING_FILE), fileName_, Figure(total_));
+      if (sink_) sink_->Start(LoadResString(IDS_UPLOADING_FILE), fileName_, frame::ClampedToLong(total_));
       started_ = true;
     }
-    if (started_ && sink_) sink_->Update(Figure(written_), secondsToGo_, Figure(rate), carryOn);
+    if (started_ && sink_)
+      sink_->Update(frame::ClampedToLong(written_), secondsToGo_, frame::ClampedToLong(rate), carryOn);
     zyvo::ui::DispatchOnePendingMessage();
     return carryOn;
   }

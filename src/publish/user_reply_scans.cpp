@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
+#include "frame/clamped_long.h"
 #include "net/reply_scanner.h"
 #include "runtime/utf.h"
 
@@ -42,11 +42,6 @@ std::u16string_view ValueBetween(std::u16string_view reply, std::u16string_view 
 // The standard decimal text-to-integer conversion, saturating at 64 bits.
 std::int64_t DecimalValue(std::u16string_view text) {
   return std::strtoll(zyvo::Utf16ToUtf8(text).c_str(), nullptr, 10);
-}
-
-LONG Nearest32Bit(std::int64_t value) {
-  return static_cast<LONG>(std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(),
-                                                    std::numeric_limits<LONG>::max()));
 }
 
 }  // namespace
@@ -90,10 +85,10 @@ StorageFigures ScanUserStorage(std::u16string_view reply) {
   const std::int64_t usage = DecimalValue(ValueBetween(reply, kUsage, kUsageEnd));
   const std::int64_t quota = DecimalValue(ValueBetween(reply, kQuota, kQuotaEnd));
   StorageFigures figures;
-  figures.quota = Nearest32Bit(quota);
+  figures.quota = frame::ClampedToLong(quota);
   std::int64_t available = 0;
   if (__builtin_sub_overflow(quota, usage, &available)) available = usage < 0 ? INT64_MAX : 0;
-  figures.available = available < 0 ? 0 : Nearest32Bit(available);
+  figures.available = available < 0 ? 0 : frame::ClampedToLong(available);
   return figures;
 }
 

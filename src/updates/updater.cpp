@@ -1,8 +1,12 @@
 #include "updates/updater.h"
 
+#include <memory>
+
 #include "net/service_uri_list.h"
+#include "ui/dialog_window.h"
 #include "updates/product_scan.h"
 #include "updates/product_table.h"
+#include "updates/update_dialog.h"
 #include "updates/update_dictionary.h"
 #include "zyvo/component.h"
 #include "zyvo/guarded_call.h"
@@ -83,7 +87,20 @@ HRESULT CMivoraUpdater::GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyv
 }
 
 HRESULT CMivoraUpdater::ShowProperties() { return E_NOTIMPL; }
-HRESULT CMivoraUpdater::ShowUpdates() { return E_NOTIMPL; }
+HRESULT CMivoraUpdater::ShowUpdates() {
+  if (updatesDialog_) {
+    updatesDialog_->SetForegroundWindow();
+    return E_PENDING;
+  }
+  return zyvo::GuardedCall([&] {
+    CUpdateDlg dialog(zyvo::ComPtr<IMivoraUpdater>(this));
+    // Forgotten however the dialog ends, an exception out of it included.
+    const std::unique_ptr<CUpdateDlg*, void (*)(CUpdateDlg**)> shown(&updatesDialog_,
+                                                                     [](CUpdateDlg** field) { *field = nullptr; });
+    updatesDialog_ = &dialog;
+    return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
+  });
+}
 
 HRESULT CMivoraUpdater::IsInstallRequired(BSTR, VARIANT_BOOL* bIsRequired) {
   if (!bIsRequired) return E_POINTER;

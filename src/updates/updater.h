@@ -7,9 +7,10 @@
 // methods without a product argument test it once for themselves and once
 // per product. Nothing is kept between calls: each check reads the installed
 // products, the exclusion list, the manifests and (when listing) the packet
-// files again. Out values are cleared first. The two dialogs are not built
-// yet: ShowUpdates and ShowProperties answer E_NOTIMPL. Apartment-threaded;
-// every download runs on the caller's thread.
+// files again. Out values are cleared first. ShowUpdates runs the updates
+// dialog (update_dialog.h) modally; the settings dialog is not built yet:
+// ShowProperties answers E_NOTIMPL. Apartment-threaded; every download runs
+// on the caller's thread.
 #pragma once
 
 #include <string>
@@ -18,6 +19,8 @@
 #include "MivoraFileHelper.h"
 
 namespace mivora::updates {
+
+class CUpdateDlg;
 
 class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpdater> {
  public:
@@ -35,6 +38,8 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
   // cannot be listed.
   HRESULT GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyvoUpdateType eType, IObjectDictionary** ppUpdates) override;
   HRESULT ShowProperties() override;
+  // IDOK of the updates dialog: S_OK, else S_FALSE; E_PENDING, with the
+  // dialog brought forward, while this updater shows it already.
   HRESULT ShowUpdates() override;
   // No update requires installation through this method: always false.
   HRESULT IsInstallRequired(BSTR bsUpdateID, VARIANT_BOOL* bIsRequired) override;
@@ -45,6 +50,9 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
  private:
   // S_OK when connected, E_ACCESSDENIED when not.
   HRESULT RequireConnection();
+
+  // The updates dialog while ShowUpdates runs it.
+  CUpdateDlg* updatesDialog_ = nullptr;
 };
 
 }  // namespace mivora::updates

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "locale_fixture.h"
+#include "runtime/utf.h"
 #include "zyvo/locale.h"
 
 namespace zyvo::testing {
@@ -151,6 +152,89 @@ TEST_F(LocaleTest, ThreadUiLanguageIsPerThreadWithTheUserDefaultUntilSet) {
   EXPECT_EQ(GetThreadUILanguage(), 0x0401);
   EXPECT_EQ(SetThreadUILanguage(0), 0x0407);
   EXPECT_EQ(GetThreadUILanguage(), 0x0407);
+}
+
+// 19 December 2026, a Saturday, at 13:05:09.
+constexpr SYSTEMTIME kSaturdayAfternoon{2026, 12, 6, 19, 13, 5, 9, 0};
+
+std::u16string DateText(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format = nullptr) {
+  char16_t text[100] = {};
+  return GetDateFormat(locale, flags, date, format, text, 100) > 0 ? std::u16string(text) : u"(failed)";
+}
+
+std::u16string TimeText(LCID locale, DWORD flags, const SYSTEMTIME& time, LPCWSTR format) {
+  char16_t text[100] = {};
+  return GetTimeFormat(locale, flags, &time, format, text, 100) > 0 ? std::u16string(text) : u"(failed)";
+}
+
+// ICU may write a narrow no-break space before the day period: compared as a blank.
+std::u16string PlainBlanks(std::u16string text) {
+  for (char16_t& c : text)
+    if (c == u'\u202F' || c == u'\u00A0') c = u' ';
+  return text;
+}
+
+TEST_F(LocaleTest, DatesInTheLocalesShortAndLongFormats) {
+  UseLocaleEnvironment({{"LANG", "en_US.UTF-8"}});
+  EXPECT_EQ(DateText(LOCALE_USER_DEFAULT, DATE_LONGDATE, &kSaturdayAfternoon), u"Saturday, December 19, 2026");
+  EXPECT_EQ(DateText(0x0409, DATE_SHORTDATE, &kSaturdayAfternoon), u"12/19/26");
+  EXPECT_EQ(DateText(0x0407, DATE_LONGDATE, &kSaturdayAfternoon), u"Samstag, 19. Dezember 2026");
+  // The day of the week comes from the date, not from the field.
+  SYSTEMTIME wrongWeekday = kSaturdayAfternoon;
+  wrongWeekday.wDayOfWeek = 2;
+  EXPECT_EQ(DateText(0x0409, DATE_LONGDATE, &wrongWeekday), u"Saturday, December 19, 2026");
+  const SYSTEMTIME leapDay{2028, 2, 0, 29, 0, 0, 0, 0};
+  EXPECT_EQ(DateText(0x0409, DATE_LONGDATE, &leapDay), u"Tuesday, February 29, 2028");
+
+  SYSTEMTIME today{};
+  GetLocalTime(&today);
+  EXPECT_EQ(DateText(0x0409, DATE_LONGDATE, nullptr), DateText(0x0409, DATE_LONGDATE, &today));
+
+  // The size asked for, and what cannot be formatted.
+  char16_t small[10];
+  EXPECT_EQ(GetDateFormat(0x0409, DATE_LONGDATE, &kSaturdayAfternoon, nullptr, nullptr, 0), 28);
+  EXPECT_EQ(GetDateFormat(0x0409, DATE_LONGDATE, &kSaturdayAfternoon, nullptr, small, 10), 0);
+  const SYSTEMTIME february30{2026, 2, 0, 30, 0, 0, 0, 0}, month13{2026, 13, 0, 1, 0, 0, 0, 0};
+  EXPECT_EQ(DateText(0x0409, DATE_LONGDATE, &february30), u"(failed)");
+  EXPECT_EQ(DateText(0x0409, DATE_LONGDATE, &month13), u"(failed)");
+  EXPECT_EQ(DateText(0x0409, 0, &kSaturdayAfternoon), u"(failed)");
+  EXPECT_EQ(DateText(0x0409, DATE_SHORTDATE | DATE_LONGDATE, &kSaturdayAfternoon), u"(failed)");
+  EXPECT_EQ(DateText(0x0409, DATE_LONGDATE, &kSaturdayAfternoon, u"dd"), u"(failed)");
+  EXPECT_EQ(DateText(0x0201, DATE_LONGDATE, &kSaturdayAfternoon), u"(failed)");
+}
+
+struct TimeCase {
+  SYSTEMTIME time;
+  DWORD flags;
+  const char16_t* picture;
+  std::u16string expected;
+};
+
+TEST_F(LocaleTest, TimesByAPictureOrInTheLocalesFormat) {
+  UseLocaleEnvironment({{"LANG", "en_US.UTF-8"}});
+  const SYSTEMTIME midnight{2026, 12, 6, 19, 0, 7, 3, 0};
+  const TimeCase cases[] = {
+      {kSaturdayAfternoon, TIME_FORCE24HOURFORMAT, u"hh:mm:ss", u"13:05:09"},
+      {kSaturdayAfternoon, 0, u"HH:mm:ss", u"13:05:09"},
+      {kSaturdayAfternoon, 0, u"hh:mm:ss", u"01:05:09"},
+      {kSaturdayAfternoon, 0, u"h 'o''clock' tt", u"1 o'clock PM"},
+      {kSaturdayAfternoon, 0, u"h:mm t", u"1:05 P"},
+      {kSaturdayAfternoon, TIME_NOTIMEMARKER, u"h:mm[tt]", u"1:05[]"},
+      {midnight, 0, u"H:m:s", u"0:7:3"},
+      {midnight, 0, u"hh:mm tt", u"12:07 AM"},
+      {midnight, TIME_FORCE24HOURFORMAT, u"hh:mm:ss", u"00:07:03"},
+      {kSaturdayAfternoon, 0, nullptr, u"1:05:09 PM"},
+      {midnight, TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, u"'quoted: hh' hh", u"quoted: hh 00"},
+  };
+  for (const TimeCase& c : cases)
+    EXPECT_EQ(PlainBlanks(TimeText(0x0409, c.flags, c.time, c.picture)), c.expected)
+        << zyvo::Utf16ToUtf8(c.picture ? c.picture : u"(locale format)");
+  EXPECT_EQ(TimeText(0x0407, 0, kSaturdayAfternoon, nullptr), u"13:05:09");
+
+  const SYSTEMTIME hour24{2026, 12, 6, 19, 24, 0, 0, 0};
+  EXPECT_EQ(TimeText(0x0409, 0, hour24, u"HH"), u"(failed)");
+  EXPECT_EQ(TimeText(0x0409, 0x02, kSaturdayAfternoon, u"HH"), u"(failed)");  // a flag it does not take
+  EXPECT_EQ(GetTimeFormat(0x0409, 0, &kSaturdayAfternoon, u"HH:mm", nullptr, 0), 6);
 }
 
 }  // namespace

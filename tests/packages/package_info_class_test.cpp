@@ -2,6 +2,7 @@
 // URLs, packages made by Info-ZIP zip and Python's zipfile with their
 // embedded package info, served by the emulator (also behind its token
 // check), and the cache's unpacked location.
+#include "broken_replies.h"
 #include "package_class_fixture.h"
 #include "packages/package_cache.h"
 #include "ui/ui_record.h"
@@ -149,6 +150,42 @@ TEST_F(PackageInfoTest, DownloadedPackagesAndPackageInfosAndTheTokenCheck) {
   EXPECT_EQ(ItemOf(guardedInfo, zyvoPackageInfoItemIDString).Text(), "guarded-1");
   EXPECT_TRUE(TemporaryFiles().empty()) << "downloaded packages and package infos are removed";
 }
+
+// A package info or a package whose reply breaks on the wire gives the
+// answer of one that cannot be downloaded (a package info's E_FAIL, a
+// package's S_OK with the variant left alone), leaves no temporary file, and
+// the next call reads the same address.
+class BrokenPackageDownloads : public PackageInfoTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BrokenPackageDownloads, BrokenRepliesGiveNoItemAndTheNextCallReadsIt) {
+  const bool package = GetParam() == "package";
+  const std::string info = PackageInfo("<name>Broken</name><id>broken-1</id>");
+  std::string path = "infos/broken.pkinfo", bytes = info;
+  if (package) {
+    WriteFile(Work("tree/zyvoinfo/item.pkinfo"), info);
+    InfoZip(Work("tree"), Work("broken.lpk"));
+    path = "packages/broken.lpk", bytes = ReadFile(Work("broken.lpk"));
+  }
+  const std::string url = Serve(path, bytes);
+  // A query would hide the extension that tells a package, so the faults are
+  // the emulator's rule for the next request.
+  for (const zyvo::testing::BrokenReply& broken : zyvo::testing::BrokenReplies(bytes.size())) {
+    SCOPED_TRACE(broken.name);
+    Portal().SetFaults("/" + path, broken.faults, 1);
+    Item item;
+    item.value = zyvo::Variant(LONG{42});
+    item.hr = NewPackageHelper()->GetPackageInfoItem(zyvo::Bstr(url).Get(), zyvoPackageInfoItemIDString,
+                                                     item.value.Get());
+    EXPECT_EQ(item.hr, package ? S_OK : E_FAIL);
+    ASSERT_EQ(item.value.Type(), VT_I4);
+    EXPECT_EQ(item.value.Get()->lVal, 42);
+    EXPECT_TRUE(TemporaryFiles().empty());
+  }
+  EXPECT_EQ(ItemOf(url, zyvoPackageInfoItemIDString).Text(), "broken-1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BrokenPackageDownloads, ::testing::Values("package info", "package"),
+                         [](const auto& info) { return info.param == "package" ? "Package" : "PackageInfo"; });
 
 TEST_F(PackageInfoTest, ItsOwnProgressDialogSaysDownloadingPackage) {
   const std::string url = Serve("infos/slow.pkinfo", PackageInfo("<id>slow</id>" + std::string(200000, ' ')));

@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "broken_replies.h"
 #include "package_class_fixture.h"
 #include "packages/package_cache.h"
 #include "packages/package_target.h"
 #include "registry/reg_key.h"
 #include "zyvo/unknown.h"
 #include "run_program.h"
+#include "small_file_system.h"
 
 namespace mivora::packages::testing {
 namespace {
@@ -115,6 +118,27 @@ class PackageUnpackTest : public PackageClassFixture {
       for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
     return names;
   }
+  // DownloadAndUnpack of the package at url into folder as the demo user;
+  // answers, when given, receives the name, ID and type.
+  static HRESULT DownloadAndUnpack(const std::string& url, const fs::path& folder,
+                                   const std::string& password = "demo-password",
+                                   std::vector<std::string>* answers = nullptr) {
+    zyvo::ComPtr<IPackageHelperAdmin> admin;
+    EXPECT_EQ(NewPackageHelper().As(&admin), S_OK);
+    if (!admin) return E_NOINTERFACE;
+    zyvo::Bstr name(std::string("stale")), id, type;
+    const HRESULT hr = admin->DownloadAndUnpack(zyvo::Bstr(url).Get(), zyvo::Bstr(folder.string()).Get(),
+                                                zyvo::Bstr(std::string("demo")).Get(), zyvo::Bstr(password).Get(),
+                                                name.Out(), id.Out(), type.Out());
+    if (answers) *answers = {name.Utf8(), id.Utf8(), type.Utf8()};
+    return hr;
+  }
+  // A package info that names the package at location.
+  static std::string ServeInfoFor(const std::string& name, const std::string& location) {
+    return Serve("infos/" + name + ".pkinfo", PackageInfo("<name>" + name + "</name><id>" + name +
+                                                          "</id><packagelocation>" + location + "</packagelocation>"));
+  }
+
   // The requests for the path that reached the emulator.
   static std::size_t RequestsFor(const std::string& path) {
     const auto requests = Portal().Requests();
@@ -496,16 +520,8 @@ TEST_F(PackageUnpackTest, DownloadAndUnpackSignsInFetchesAndReplacesTheFolder) {
   const std::string url = Serve("protected/p.lpk", ReadFile(package));
   const std::string text = Serve("protected/text.lpk", "not a package");
   WriteFile(Work("target/old.txt"), "old");
-  const zyvo::ComPtr<IPackageHelper> helper = NewPackageHelper();
-  zyvo::ComPtr<IPackageHelperAdmin> admin;
-  ASSERT_EQ(helper.As(&admin), S_OK);
   const auto fetch = [&](const std::string& from, const std::string& password, std::vector<std::string>* answers) {
-    zyvo::Bstr name(std::string("stale")), id, type;
-    const HRESULT hr = admin->DownloadAndUnpack(zyvo::Bstr(from).Get(), zyvo::Bstr(Work("target").string()).Get(),
-                                                zyvo::Bstr(std::string("demo")).Get(), zyvo::Bstr(password).Get(),
-                                                name.Out(), id.Out(), type.Out());
-    if (answers) *answers = {name.Utf8(), id.Utf8(), type.Utf8()};
-    return hr;
+    return DownloadAndUnpack(from, Work("target"), password, answers);
   };
   std::vector<std::string> answers;
   ASSERT_EQ(fetch(url, "demo-password", &answers), S_OK);
@@ -520,10 +536,93 @@ TEST_F(PackageUnpackTest, DownloadAndUnpackSignsInFetchesAndReplacesTheFolder) {
   EXPECT_TRUE(FAILED(fetch(url, "wrong", nullptr)));
   EXPECT_EQ(fetch(text, "demo-password", nullptr), E_FAIL);
   EXPECT_EQ(fetch(Portal().HttpUrl() + "/protected/none.lpk", "demo-password", nullptr), E_FAIL);
+  zyvo::ComPtr<IPackageHelperAdmin> admin;
+  ASSERT_EQ(NewPackageHelper().As(&admin), S_OK);
   zyvo::Bstr name, id;
   EXPECT_EQ(admin->DownloadAndUnpack(zyvo::Bstr(url).Get(), zyvo::Bstr(Work("target").string()).Get(), nullptr,
                                      nullptr, name.Out(), id.Out(), nullptr),
             E_POINTER);
+}
+
+// A package download whose reply breaks on the wire fails the call: nothing
+// of it stays in the download cache, the caller's folder is left as it was,
+// and the next call with the same package works.
+TEST_F(PackageUnpackTest, BrokenPackageDownloadsLeaveNothingAndTheNextCallWorks) {
+  const fs::path package = MakePackage("b.lpk", PackageInfo("<name>B</name><id>b-1</id>"), {{"b.lyr", Varied(20000)}});
+  const std::string url = Serve("packages/b.lpk", ReadFile(package));
+  const std::string into = Work("into").string();
+  WriteFile(Work("target/old.txt"), "old");
+  for (const zyvo::testing::BrokenReply& broken : zyvo::testing::BrokenReplies(fs::file_size(package))) {
+    SCOPED_TRACE(broken.name);
+    EXPECT_EQ(Unpack(ServeInfoFor("b", url + "?" + broken.Query()), kCorvel, into).hr, E_FAIL);
+    EXPECT_TRUE(Names(DownloadCache()).empty()) << "a half-written package is no download";
+    EXPECT_TRUE(Names(into).empty());
+    EXPECT_EQ(DownloadAndUnpack(url + "?" + broken.Query(), Work("target")), E_FAIL);
+    EXPECT_EQ(Names(Work("target")), std::set<std::string>{"old.txt"});
+    EXPECT_EQ(TemporaryFiles(), std::set<std::string>{"zyvopackagedownloadcache"});
+  }
+  const Unpacked unpacked = Unpack(ServeInfoFor("b", url), kCorvel, into);
+  ASSERT_EQ(unpacked.hr, S_OK);
+  EXPECT_EQ(unpacked.resources, std::vector<std::string>{into + "/b/b.lyr"});
+  EXPECT_TRUE(Names(DownloadCache()).empty()) << "the downloaded package goes";
+  EXPECT_EQ(DownloadAndUnpack(url, Work("target")), S_OK);
+  EXPECT_EQ(ReadFile(Work("target/b.lyr")), Varied(20000));
+}
+
+// A folder on a full file system, for each writer of the package calls: the
+// extraction into the caller's folder, the package download into the
+// download cache, and DownloadAndUnpack's extraction. The call fails, no
+// member is left half-written, no file lands anywhere else and no cache
+// record is made; once there is room, the same call works.
+TEST_F(PackageUnpackTest, AFullFileSystemFailsTheCallAndTheSameCallWorksWithRoom) {
+  struct Case {
+    const char* name;
+    fs::path full;  // the folder the small file system is mounted on
+    std::function<HRESULT(const fs::path& package, const std::string& url, const std::string& id)> call;
+  };
+  const Case cases[] = {
+      {"extraction", Work("into"),
+       [&](const fs::path& package, const std::string&, const std::string&) {
+         return Unpack(package.string(), kCorvel, Work("into").string()).hr;
+       }},
+      {"package download", DownloadCache(),
+       [&](const fs::path&, const std::string& url, const std::string& id) {
+         return Unpack(ServeInfoFor(id, url), kCorvel, Work("downloaded into").string()).hr;
+       }},
+      {"download and unpack", Work("target"),
+       [&](const fs::path&, const std::string& url, const std::string&) {
+         return DownloadAndUnpack(url, Work("target"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A package of its own for each writer, so that no cache record of another one is found.
+    const std::string id = std::string(c.name).substr(0, std::string(c.name).find(' '));
+    const fs::path package = MakePackage(id + ".lpk", PackageInfo("<name>" + id + "</name><id>" + id + "</id>"),
+                                         {{"small.lyr", "small"}, {"big.lyr", Varied(300000)}});
+    const std::string url = Serve("packages/" + id + ".lpk", ReadFile(package));
+    zyvo::testing::SmallFileSystem small(c.full, "64k");
+    if (!small.ok()) GTEST_SKIP() << small.SkipReason();
+    const std::set<std::string> temporaryBefore = TemporaryFiles();
+
+    EXPECT_EQ(c.call(package, url, id), E_FAIL);
+    for (const auto& entry : fs::recursive_directory_iterator(c.full)) {
+      if (entry.is_regular_file() && entry.path().filename() == "big.lyr") {
+        ADD_FAILURE() << "half-written " << entry.path();
+      }
+    }
+    if (c.full == DownloadCache()) {
+      EXPECT_TRUE(Names(c.full).empty());
+    }
+    EXPECT_EQ(TemporaryFiles(), temporaryBefore);
+    EXPECT_TRUE(Names(Packages()).empty()) << "nothing went to the target's default folder";
+    LONG created = 0;
+    std::u16string cached;
+    EXPECT_FALSE(LookUpCacheRecord(zyvo::Utf8ToUtf16(id), zyvo::Utf8ToUtf16(id), created, cached));
+
+    small.Unmount();
+    EXPECT_EQ(c.call(package, url, id), S_OK);
+  }
 }
 
 }  // namespace

@@ -122,6 +122,12 @@ TEST_F(Faults, CountedRuleAppliesToTheNextRequestsOnly) {
   EXPECT_EQ(Fetch(Http(path_)).status, 503);
   EXPECT_EQ(Fetch(Http("/elsewhere")).status, 503);
   EXPECT_EQ(Fetch(Http(path_)).status, 200);
+
+  portal_.SetFaults("/", {.status = 503}, 1, 2);
+  EXPECT_EQ(Fetch(Http(path_)).status, 200) << "the first two are skipped";
+  EXPECT_EQ(Fetch(Http("/elsewhere")).status, 404);
+  EXPECT_EQ(Fetch(Http(path_)).status, 503);
+  EXPECT_EQ(Fetch(Http(path_)).status, 200);
 }
 
 TEST_F(Faults, LongestPrefixWinsAndARuleCanBeReplacedOrCleared) {

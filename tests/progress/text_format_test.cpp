@@ -208,5 +208,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatIntegersTest,
                                            TemplateCase{u"%s %ld", u"%s 1"}, TemplateCase{u"50%% %", u"50% %"},
                                            TemplateCase{u"%l", u"%l"}, TemplateCase{u"%", u"%"}));
 
+TEST(FormatPrintf, TextsAndNumbersGoToTheirOwnConversions) {
+  const std::u16string title = u"Patch %d of 100%";
+  EXPECT_EQ(Utf8(FormatPrintf(u"Current download: %s.    Update %d of %d.", {title, 2L, 3L})),
+            "Current download: Patch %d of 100%.    Update 2 of 3.");
+  // A number where a text is asked for stays for the next number.
+  EXPECT_EQ(Utf8(FormatPrintf(u"%s/%d/%s", {7L, u"x"})), "%s/7/x");
+  EXPECT_EQ(Utf8(FormatPrintf(u"%ls %s %d", {u"a"})), "%ls a %d");
+}
+
 }  // namespace
 }  // namespace mivora::progress

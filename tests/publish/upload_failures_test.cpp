@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "broken_replies.h"
 #include "clock/test_clock.h"
 #include "publish_fixture.h"
 #include "recording_callback.h"
@@ -117,6 +118,32 @@ TEST_F(UploadFailuresTest, ThePortalsReplyDecides) {
     EXPECT_EQ(answer.message, c.message);
     EXPECT_EQ(answer.itemId, c.itemId);
   }
+}
+
+// A reply to the upload's post that breaks on the wire is no answer from the
+// portal: the upload fails with no item named, whatever part of the reply
+// came, and the next upload works.
+TEST_F(UploadFailuresTest, BrokenRepliesToThePostFailAndTheNextUploadWorks) {
+  const std::string file = WriteFile("Broken reply.lpk", "package bytes");
+  const std::string path = "/sharing/content/users/demo/addItem";
+  // The reply is {"success" : true, "id" : "..."}: at least 30 bytes.
+  for (const zyvo::testing::BrokenReply& broken : zyvo::testing::BrokenReplies(30)) {
+    SCOPED_TRACE(broken.name);
+    portal().SetFaults(path, broken.faults, 1, 1);  // the post after the empty probe
+    UploadArgs a;
+    a.file = file;
+    a.overwrite = true;
+    const UploadAnswer answer = Upload(a);
+    EXPECT_EQ(answer.hr, E_FAIL);
+    EXPECT_EQ(answer.itemId, "");
+    EXPECT_EQ(answer.message, "");
+  }
+  UploadArgs a;
+  a.file = file;
+  a.overwrite = true;
+  const UploadAnswer answer = Upload(a);
+  EXPECT_EQ(answer.hr, S_OK) << answer.message;
+  EXPECT_EQ(publishing().Items("demo").back().id, answer.itemId);
 }
 
 TEST_F(UploadFailuresTest, WithoutATokenTheTokenServiceAnswers) {

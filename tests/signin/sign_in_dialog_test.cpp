@@ -27,7 +27,8 @@ using zyvo::ui::ControlRecord;
 using zyvo::ui::DialogRecord;
 using zyvo::ui::UiRecord;
 
-// What was remembered before the dialog opens (nothing is signed in).
+// What the token service remembers of a sign-in: set before the dialog opens
+// (nothing is signed in), read back after it.
 struct Stored {
   std::string user;
   std::string password;
@@ -64,6 +65,20 @@ class SignInDialogTest : public TokenServiceFixture {
   }
 
   static VARIANT_BOOL VariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+  // What the token service remembers now. A check box's setting read back as
+  // anything but VARIANT_TRUE or VARIANT_FALSE fails the test.
+  Stored StoredNow() {
+    zyvo::Bstr user, password;
+    VARIANT_BOOL name = 5, remember = 5, automatic = 5;
+    EXPECT_EQ(AdminOf(NewSignOn().Get())
+                  ->GetStoredSignIn(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut(), &name, &remember,
+                                    &automatic),
+              S_OK);
+    for (const VARIANT_BOOL flag : {name, remember, automatic})
+      EXPECT_TRUE(flag == VARIANT_TRUE || flag == VARIANT_FALSE) << flag;
+    return {user.Utf8(), password.Utf8(), name == VARIANT_TRUE, remember == VARIANT_TRUE, automatic == VARIANT_TRUE};
+  }
 
   // The one sign-in dialog of a run.
   static DialogRecord Dialog(const UiRecord& record) {
@@ -203,17 +218,12 @@ TEST_F(SignInDialogTest, SignInKeepsTheChoicesTheBoxesShowed) {
     EXPECT_FALSE(answer_.token.Empty());
     EXPECT_EQ(TokenRequests().size(), 1u);
 
-    zyvo::Bstr user, password;
-    VARIANT_BOOL name = 5, remember = 5, automatic = 5;
-    ASSERT_EQ(AdminOf(NewSignOn().Get())
-                  ->GetStoredSignIn(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut(), &name, &remember,
-                                    &automatic),
-              S_OK);
-    EXPECT_EQ(name, VariantBool(c.rememberName));
-    EXPECT_EQ(remember, VariantBool(c.rememberPassword));
-    EXPECT_EQ(automatic, VariantBool(c.automatic));
-    EXPECT_EQ(user.Utf8(), c.rememberName ? "demo" : "");
-    EXPECT_EQ(password.Utf8(), c.rememberPassword ? "demo-password" : "");
+    const Stored now = StoredNow();
+    EXPECT_EQ(now.rememberName, c.rememberName);
+    EXPECT_EQ(now.rememberPassword, c.rememberPassword);
+    EXPECT_EQ(now.automatic, c.automatic);
+    EXPECT_EQ(now.user, c.rememberName ? "demo" : "");
+    EXPECT_EQ(now.password, c.rememberPassword ? "demo-password" : "");
   }
 }
 
@@ -230,15 +240,10 @@ TEST_F(SignInDialogTest, ForgetMeEmptiesTheDialogWhichStaysOpenAndACancelForgets
   EXPECT_EQ(dialog.result, zyvo::ui::IDCANCEL);
   EXPECT_EQ(answer_.hr, S_FALSE);
 
-  zyvo::Bstr user, password;
-  VARIANT_BOOL name = 5, remember = 5, automatic = 5;
-  ASSERT_EQ(AdminOf(NewSignOn().Get())
-                ->GetStoredSignIn(zyvoNuboTokenOptionNubo, user.InOut(), password.InOut(), &name, &remember,
-                                  &automatic),
-            S_OK);
-  EXPECT_EQ(user.Utf8(), "");
-  EXPECT_EQ(password.Utf8(), "");
-  EXPECT_EQ(name, VARIANT_FALSE);
+  const Stored now = StoredNow();
+  EXPECT_EQ(now.user, "");
+  EXPECT_EQ(now.password, "");
+  EXPECT_FALSE(now.rememberName);
 }
 
 TEST_F(SignInDialogTest, ARefusalShowsTheFailureBoxAndLeavesTheDialogOpenWithTheEntries) {

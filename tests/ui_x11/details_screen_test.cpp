@@ -7,17 +7,14 @@
 // (tests/ui_x11/details_*.ppm).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 #include "build_paths.h"
-#include "run_program.h"
 #include "screen_capture.h"
 #include "spawned_program.h"
-#include "temp_profile.h"
+#include "x_screen_fixture.h"
 #include "x_user.h"
-#include "xvfb_display.h"
 
 namespace zyvo::testing {
 namespace {
@@ -35,19 +32,13 @@ Rect Around(Point point, int width, int height) {
 // The link colour and the selection's highlight of Qt's style: blue.
 bool IsBlue(Rgb c) { return c.blue > c.red + 60 && c.blue > 120; }
 
-class DetailsOnScreenTest : public ::testing::Test {
+class DetailsOnScreenTest : public XScreenTest {
  protected:
+  DetailsOnScreenTest() : XScreenTest("details_") {}
+
   void SetUp() override {
-    if (!display_.started()) GTEST_SKIP() << "no X server for the tests on a real screen: " << display_.error();
-    for (const char* tool : {"xdotool", "xwd"})
-      if (RunProgram("sh", {"-c", std::string("command -v ") + tool}).exitCode != 0)
-        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-    profile_.Set("DISPLAY", display_.name());
-    profile_.Set("ZYVO_UI", "qt");
-    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-      profile_.Set(name, "");
-      unsetenv(name);
-    }
+    XScreenTest::SetUp();
+    if (Stopped()) return;
     probe_ = std::make_unique<SpawnedProgram>(BuildProgram("zyvo_details_probe"), std::vector<std::string>{},
                                               profile_.Path("tmp/probe.out"));
     ASSERT_TRUE(probe_->started());
@@ -74,17 +65,6 @@ class DetailsOnScreenTest : public ::testing::Test {
     return point;
   }
 
-  ScreenImage Screen(const std::string& name) {
-    std::string error;
-    std::optional<ScreenImage> screen = ScreenImage::Capture(error);
-    EXPECT_TRUE(screen.has_value()) << error;
-    if (!screen) return {};
-    screen->SavePpm(ZYVO_SCREENSHOT_DIR "/details_" + name + ".ppm");
-    return *screen;
-  }
-
-  XvfbDisplay display_;
-  TempProfile profile_;
   std::unique_ptr<SpawnedProgram> probe_;
 };
 

@@ -5,7 +5,6 @@
 // The screenshots are kept in the build folder (tests/ui_x11/*.ppm).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,9 +16,8 @@
 #include "runtime/utf.h"
 #include "screen_capture.h"
 #include "spawned_program.h"
-#include "temp_profile.h"
+#include "x_screen_fixture.h"
 #include "x_user.h"
-#include "xvfb_display.h"
 
 namespace zyvo::testing {
 namespace {
@@ -44,20 +42,12 @@ void ExpectPainted(const Painted& seen, int minimumInk) {
   EXPECT_GT(seen.ink, minimumInk) << "no text drawn";
 }
 
-class RealScreenTest : public ::testing::Test {
+class RealScreenTest : public XScreenTest {
  protected:
   void SetUp() override {
-    if (!display_.started()) GTEST_SKIP() << "no X server for the tests on a real screen: " << display_.error();
-    for (const char* tool : {"xdotool", "xwd"})
-      if (RunProgram("sh", {"-c", std::string("command -v ") + tool}).exitCode != 0)
-        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-    profile_.Set("DISPLAY", display_.name());
-    profile_.Set("ZYVO_UI", "qt");
+    XScreenTest::SetUp();
+    if (Stopped()) return;
     profile_.Set("LC_ALL", "en_US.UTF-8");
-    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-      profile_.Set(name, "");
-      unsetenv(name);
-    }
     const ProgramResult registered = RunProgram(BuildProgram("mivora"), {"register", "--user"});
     ASSERT_EQ(registered.exitCode, 0) << registered.output;
     std::string error;
@@ -74,18 +64,6 @@ class RealScreenTest : public ::testing::Test {
     return program;
   }
 
-  // The screen now, kept as NAME.ppm in the build folder.
-  ScreenImage Screen(const std::string& name) {
-    std::string error;
-    std::optional<ScreenImage> screen = ScreenImage::Capture(error);
-    EXPECT_TRUE(screen.has_value()) << error;
-    if (!screen) return {};
-    screen->SavePpm(ZYVO_SCREENSHOT_DIR "/" + name + ".ppm");
-    return *screen;
-  }
-
-  XvfbDisplay display_;
-  TempProfile profile_;
   portal::PortalEmulator portal_;
 };
 

@@ -2,6 +2,7 @@
 // sockets, and from local paths.
 #include <fstream>
 
+#include "broken_replies.h"
 #include "update_site_fixture.h"
 #include "updates/packet_file.h"
 #include "updates/update_manifest.h"
@@ -119,6 +120,34 @@ TEST_F(UpdateFiles, ManifestFromALocalPathAndOneCutOrSlowOnTheWire) {
   EXPECT_EQ(slow.locations.size(), 1u);
   EXPECT_EQ(TemporaryFiles(), std::set<std::string>{});
 }
+
+// A document whose reply breaks on the wire is not read, leaves no temporary
+// file, and the next read of the same document works.
+class BrokenUpdateFiles : public UpdateFiles, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BrokenUpdateFiles, BrokenRepliesAreNotReadAndTheNextReadWorks) {
+  const bool manifest = GetParam() == "manifest";
+  const std::string text = manifest ? "<m><Update>10.0_2_0.xml</Update></m>"
+                                    : zyvo::portal::UpdatePacketText(Packet("10.0_2_0"));
+  const std::string url = Serve("Corvel/10.0/", manifest ? "update.manifest" : "10.0_2_0.xml", text);
+  // Whether the read succeeded, and whether it gave anything.
+  const auto read = [&](const std::string& location) -> std::pair<bool, bool> {
+    if (manifest) {
+      const Manifest m = ReadManifest(location);
+      return {m.ok, !m.locations.empty()};
+    }
+    const PacketRead p = ReadPacket(location);
+    return {p.ok, p.fields.has_value()};
+  };
+  for (const zyvo::testing::BrokenReply& broken : zyvo::testing::BrokenReplies(text.size())) {
+    SCOPED_TRACE(broken.name);
+    EXPECT_EQ(read(url + "?" + broken.Query()), std::make_pair(false, false));
+    EXPECT_EQ(TemporaryFiles(), std::set<std::string>{});
+  }
+  EXPECT_EQ(read(url), std::make_pair(true, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, BrokenUpdateFiles, ::testing::Values("manifest", "packet"));
 
 TEST_F(UpdateFiles, ManifestDownloadsSayWhoTheyAre) {
   ReadManifest(Serve("Corvel/10.0/", "update.manifest", "<m/>"));

@@ -1,12 +1,16 @@
 // The command-line conventions shared by every mivora command: options as
-// "--name value" or "--name=value", the exit codes, and the failure line.
+// "--name value" or "--name=value", the names a command gives its values, the
+// exit codes, and the failure line.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "zyvo/types.h"
@@ -46,6 +50,29 @@ class Args {
   std::map<std::string, std::string> options_;
   std::set<std::string> flags_;
 };
+
+// A word a command takes, or prints, for one of the library's values.
+template <typename Value>
+struct NamedValue {
+  const char* name;
+  Value value;
+};
+
+// The value name stands for in table; nothing when the table has no such name.
+template <typename Value, std::size_t Size>
+std::optional<Value> ValueNamed(const NamedValue<Value> (&table)[Size], std::string_view name) {
+  for (const NamedValue<Value>& entry : table)
+    if (name == entry.name) return entry.value;
+  return std::nullopt;
+}
+
+// The name of value in table; null when the table does not name it.
+template <typename Value, std::size_t Size>
+const char* NameOf(const NamedValue<Value> (&table)[Size], std::type_identity_t<Value> value) {
+  for (const NamedValue<Value>& entry : table)
+    if (value == entry.value) return entry.name;
+  return nullptr;
+}
 
 // Prints "mivora: WHAT failed: 0x... (NAME)" to standard error; returns kExitFailed.
 int ReportFailure(const std::string& what, HRESULT code);

@@ -39,6 +39,7 @@ extern const Command kImageryCommand;
 extern const Command kPackageCommand;
 extern const Command kWebMapCommand;
 extern const Command kUpdatesCommand;
+extern const Command kAutomaticStartCommand;
 extern const Command kUploadCommand;
 extern const Command kShareCommand;
 extern const Command kTagsCommand;

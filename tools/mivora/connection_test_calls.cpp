@@ -3,17 +3,21 @@
 #include <iostream>
 
 #include "common/cli.h"
+#include "library_objects.h"
 #include "runtime/status_names.h"
 
 namespace mivora {
 
+std::string TargetWord(const std::vector<std::string>& words) {
+  const Args args(words, {}, {});
+  args.ExpectPositional(0, 1);
+  return args.positional().empty() ? std::string() : args.positional()[0];
+}
+
 zyvo::ComPtr<IConnectionTest> CreateConnectionTest() {
   zyvo::ComPtr<IConnectionTest> test;
-  const HRESULT hr = zyvo::CreateInstance(CLSID_ConnectionTest, &test);
-  if (FAILED(hr)) {
-    if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
-    ReportFailure("creating the connection test", hr);
-  }
+  const HRESULT hr = CreateLibraryObject(CLSID_ConnectionTest, &test);
+  if (FAILED(hr)) ReportFailure("creating the connection test", hr);
   return test;
 }
 

@@ -4,6 +4,7 @@
 #include "MivoraFileHelper.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "library_objects.h"
 #include "terminal_progress.h"
 
 namespace mivora {
@@ -33,11 +34,8 @@ int Run(const std::vector<std::string>& words) {
   const LONG size = SizeOption(args);
 
   zyvo::ComPtr<IDownloader> downloader;
-  HRESULT hr = zyvo::CreateInstance(CLSID_Downloader, &downloader);
-  if (FAILED(hr)) {
-    if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
-    return ReportFailure("creating the Downloader", hr);
-  }
+  HRESULT hr = CreateLibraryObject(CLSID_Downloader, &downloader);
+  if (FAILED(hr)) return ReportFailure("creating the Downloader", hr);
   TerminalProgress progress;
   LONG milliseconds = 0;
   hr = downloader->Download(args.Flag("dialog") ? nullptr : &progress,

@@ -9,6 +9,7 @@
 #include "common/cli.h"
 #include "folders/known_folders.h"
 #include "imagery_token_setting.h"
+#include "library_objects.h"
 #include "local_time.h"
 #include "secret_input.h"
 #include "zyvo/com_ptr.h"
@@ -50,8 +51,7 @@ int RunImagery(const std::vector<std::string>& words) {
   const std::string& style = args.Positional(0, "STYLE");
 
   zyvo::ComPtr<INuboMSVEAdmin> imagery;
-  HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &imagery);
-  if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
+  HRESULT hr = CreateLibraryObject(CLSID_NuboSignOn, &imagery);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
 
   zyvo::Bstr token, referer, imageAddress;

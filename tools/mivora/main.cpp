@@ -16,7 +16,7 @@ const mivora::Command* const kCommands[] = {
     &mivora::kUrlTestCommand,
     &mivora::kSignInCommand,   &mivora::kSignOutCommand,    &mivora::kTokenCommand,
     &mivora::kImageryCommand,  &mivora::kPackageCommand,   &mivora::kWebMapCommand,
-    &mivora::kUpdatesCommand,
+    &mivora::kUpdatesCommand,  &mivora::kAutomaticStartCommand,
     &mivora::kUploadCommand,   &mivora::kShareCommand,      &mivora::kTagsCommand,      &mivora::kGroupsCommand,
     &mivora::kQuotaCommand,
     &mivora::kKmlCommand,      &mivora::kCacheCommand,

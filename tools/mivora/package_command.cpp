@@ -6,6 +6,7 @@
 #include "MivoraFileHelperAdmin.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "library_objects.h"
 #include "secret_input.h"
 #include "terminal_progress.h"
 #include "zyvo/com_ptr.h"
@@ -13,21 +14,13 @@
 namespace mivora {
 namespace {
 
-struct TypeName {
-  zyvoPackageType type;
-  const char* name;
-};
-constexpr TypeName kTypeNames[] = {
-    {zyvoPackageTypeUnknown, "unknown"}, {zyvoPackageTypeInfo, "package info"},
-    {zyvoPackageTypeLayer, "layer package"}, {zyvoPackageTypePackage, "package"},
-    {zyvoPackageTypeMap, "map package"}, {zyvoPackageTypeToolbox, "toolbox package"},
+constexpr NamedValue<zyvoPackageType> kTypeNames[] = {
+    {"unknown", zyvoPackageTypeUnknown}, {"package info", zyvoPackageTypeInfo},
+    {"layer package", zyvoPackageTypeLayer}, {"package", zyvoPackageTypePackage},
+    {"map package", zyvoPackageTypeMap}, {"toolbox package", zyvoPackageTypeToolbox},
 };
 
-struct ItemName {
-  const char* name;
-  zyvoPackageInfoItem item;
-};
-constexpr ItemName kItemNames[] = {
+constexpr NamedValue<zyvoPackageInfoItem> kItemNames[] = {
     {"id", zyvoPackageInfoItemIDString},
     {"version", zyvoPackageInfoItemVersionString},
     {"location", zyvoPackageInfoItemLocationString},
@@ -39,38 +32,29 @@ constexpr ItemName kItemNames[] = {
     {"url", zyvoPackageInfoItemURLString},
 };
 
-struct TargetName {
-  const char* name;
-  zyvoPackageTargetOption option;
-};
-constexpr TargetName kTargetNames[] = {
+constexpr NamedValue<zyvoPackageTargetOption> kTargetNames[] = {
     {"auto", zyvoPackageTargetOptionAutomatic},
     {"corvel", zyvoPackageTargetOptionCorvel},
     {"voyel", zyvoPackageTargetOptionVoyel},
 };
 
 zyvoPackageTargetOption TargetNamed(const std::string& name) {
-  for (const TargetName& t : kTargetNames)
-    if (name == t.name) return t.option;
+  if (const std::optional<zyvoPackageTargetOption> option = ValueNamed(kTargetNames, name)) return *option;
   throw UsageError("--target is auto, corvel or voyel");
 }
 
 const char* NameOfTarget(zyvoPackageTargetOption option) {
-  for (const TargetName& t : kTargetNames)
-    if (option == t.option) return t.name;
-  return "unknown";
+  const char* name = NameOf(kTargetNames, option);
+  return name ? name : "unknown";
 }
 
 zyvoPackageInfoItem ItemNamed(const std::string& name) {
-  for (const ItemName& i : kItemNames)
-    if (name == i.name) return i.item;
+  if (const std::optional<zyvoPackageInfoItem> item = ValueNamed(kItemNames, name)) return *item;
   throw UsageError("unknown item \"" + name + "\"");
 }
 
 HRESULT NewPackageHelper(zyvo::ComPtr<IPackageHelper>& helper) {
-  const HRESULT hr = zyvo::CreateInstance(CLSID_PackageHelper, &helper);
-  if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
-  return hr;
+  return CreateLibraryObject(CLSID_PackageHelper, &helper);
 }
 
 int RunType(const std::string& fileOrUrl) {
@@ -80,8 +64,7 @@ int RunType(const std::string& fileOrUrl) {
   zyvoPackageType type = zyvoPackageTypeUnknown;
   hr = helper->PackageType(zyvo::Bstr(fileOrUrl).Get(), &type);
   if (FAILED(hr)) return ReportFailure("PackageType", hr);
-  for (const TypeName& t : kTypeNames)
-    if (t.type == type) std::cout << t.name << "\n";
+  if (const char* name = NameOf(kTypeNames, type)) std::cout << name << "\n";
   return kExitOk;
 }
 

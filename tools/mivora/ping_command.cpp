@@ -8,9 +8,7 @@ namespace mivora {
 namespace {
 
 int Run(const std::vector<std::string>& words) {
-  const Args args(words, {}, {});
-  args.ExpectPositional(0, 1);
-  const std::string host = args.positional().empty() ? std::string() : args.positional()[0];
+  const std::string host = TargetWord(words);
   const zyvo::ComPtr<IConnectionTest> test = CreateConnectionTest();
   if (!test) return kExitFailed;
   zyvo::Bstr address;

@@ -21,9 +21,7 @@ const char* MeaningOf(LONG result) {
 }
 
 int Run(const std::vector<std::string>& words) {
-  const Args args(words, {}, {});
-  args.ExpectPositional(0, 1);
-  const std::string url = args.positional().empty() ? std::string() : args.positional()[0];
+  const std::string url = TargetWord(words);
   const zyvo::ComPtr<IConnectionTest> connectionTest = CreateConnectionTest();
   if (!connectionTest) return kExitFailed;
   LONG result = 0;

@@ -30,13 +30,9 @@ constexpr char kUsage[] =
 
 constexpr char kDefaultName[] = "(Default)";
 
-struct TypeName {
-  DWORD type;
-  const char* name;
-};
-constexpr TypeName kTypeNames[] = {
-    {REG_SZ, "REG_SZ"},       {REG_EXPAND_SZ, "REG_EXPAND_SZ"}, {REG_DWORD, "REG_DWORD"},
-    {REG_QWORD, "REG_QWORD"}, {REG_BINARY, "REG_BINARY"},       {REG_NONE, "REG_NONE"},
+constexpr NamedValue<DWORD> kTypeNames[] = {
+    {"REG_SZ", REG_SZ},       {"REG_EXPAND_SZ", REG_EXPAND_SZ}, {"REG_DWORD", REG_DWORD},
+    {"REG_QWORD", REG_QWORD}, {"REG_BINARY", REG_BINARY},       {"REG_NONE", REG_NONE},
 };
 
 zyvo::RegistryPath ParseKey(const std::string& text) {
@@ -54,8 +50,7 @@ std::optional<std::u16string> ValueName(const std::string& text) {
 int Failed(const std::string& what, LONG error) { return ReportFailure(what, HRESULT_FROM_WIN32(error)); }
 
 std::string FormatType(DWORD type) {
-  for (const TypeName& t : kTypeNames)
-    if (t.type == type) return t.name;
+  if (const char* name = NameOf(kTypeNames, type)) return name;
   return "REG_TYPE_" + std::to_string(type);
 }
 
@@ -104,12 +99,10 @@ void PrintValue(const zyvo::RegValue& value) {
 }
 
 DWORD ParseType(const std::string& text) {
-  for (const TypeName& t : kTypeNames) {
-    if (t.type == REG_NONE) continue;
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == t.name) return t.type;
-  }
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::optional<DWORD> type = ValueNamed(kTypeNames, upper);
+  if (type && *type != REG_NONE) return *type;
   throw UsageError("unknown value type \"" + text + "\"");
 }
 

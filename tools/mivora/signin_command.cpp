@@ -6,17 +6,14 @@
 #include "MivoraFileHelperAdmin.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "library_objects.h"
 #include "local_time.h"
 #include "portal_credentials.h"
 
 namespace mivora {
 namespace {
 
-HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) {
-  const HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
-  if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
-  return hr;
-}
+HRESULT CreateSignOn(zyvo::ComPtr<INuboSignOn>& signOn) { return CreateLibraryObject(CLSID_NuboSignOn, &signOn); }
 
 // The name the session belongs to (typed into the dialog or stored); empty
 // when the service cannot tell.

@@ -7,9 +7,7 @@ namespace mivora {
 namespace {
 
 int Run(const std::vector<std::string>& words) {
-  const Args args(words, {}, {});
-  args.ExpectPositional(0, 1);
-  const std::string url = args.positional().empty() ? std::string() : args.positional()[0];
+  const std::string url = TargetWord(words);
   const zyvo::ComPtr<IConnectionTest> test = CreateConnectionTest();
   if (!test) return kExitFailed;
   LONG bytes = 0, time = 0, rate = 0;

@@ -1,7 +1,9 @@
 // mivora updates: the updates of the installed products, through the
 // MivoraUpdater class. "check" tells whether there are any, "list" prints
 // one line per update (tab-separated): its key, product, title, type, size
-// and download location.
+// and download location, "show" runs the updates dialog. mivora
+// /AutomaticStart is what the desktop starts at sign-in when automatic
+// update checks are chosen: the dialog only when there are updates.
 //
 // A dictionary tells its entries by position, not its keys. The list of all
 // products files its packets under key1, key2, ... kept in code-unit order,
@@ -114,11 +116,37 @@ int List(const Query& query) {
   return kExitOk;
 }
 
+// The dialog's outcome: 0 after a download run, 3 when the user closed it.
+int Show(IMivoraUpdater* updater) {
+  const HRESULT hr = updater->ShowUpdates();
+  if (FAILED(hr)) return ReportFailure("showing the updates", hr);
+  return hr == S_OK ? kExitOk : kExitCancelled;
+}
+
+int Show() {
+  const zyvo::ComPtr<IMivoraUpdater> updater = CreateUpdater();
+  return updater ? Show(updater.Get()) : kExitFailed;
+}
+
+int AutomaticStart(const std::vector<std::string>& words) {
+  Args(words, {}, {}).ExpectPositional(0, 0);
+  const zyvo::ComPtr<IMivoraUpdater> updater = CreateUpdater();
+  if (!updater) return kExitFailed;
+  VARIANT_BOOL available = VARIANT_FALSE;
+  if (const HRESULT hr = updater->CheckForUpdates(&available); FAILED(hr))
+    return ReportFailure("checking for updates", hr);
+  return available ? Show(updater.Get()) : kExitOk;
+}
+
 int Run(const std::vector<std::string>& words) {
   const Args args(words, {"product", "version", "type"}, {});
   const std::string& action = args.Positional(0, "ACTION");
   args.ExpectPositional(1, 1);
   const Query query = QueryOf(args);
+  if (action == "show") {
+    if (query.product) throw UsageError("show takes no options");
+    return Show();
+  }
   if (action == "check") return Check(query);
   if (action == "list") return List(query);
   throw UsageError("unknown action \"" + action + "\"");
@@ -130,12 +158,24 @@ const Command kUpdatesCommand = {
     "updates",
     "usage: mivora updates check [--product CODE [--version V] [--type T]]\n"
     "       mivora updates list [--product CODE [--version V] [--type T]]\n"
+    "       mivora updates show\n"
     "  Checks for updates of the installed products (\"updates available\" or \"no updates\"), or lists\n"
     "  them, one a line: key, product, title, type, size, download location (tab-separated); with\n"
     "  --product the line begins with the update's position instead of its key.\n"
     "  --product: only that product code (1 Corvel, 2 Brantel, 3 Lectum, 4 Voyel, 5 Halvor); --version:\n"
     "  only that installed version; --type: 0 patches, 1 service packs, 2 releases, 3 any (the default).\n"
+    "  show: the updates dialog, where updates are chosen and downloaded; exits with 0 after a\n"
+    "  download, 3 when the dialog was closed without one.\n"
     "  Exits with 1 and the status when the update site cannot be reached.\n",
-    "check for and list updates of the installed products", Run};
+    "check for, list, show and download updates of the installed products", Run};
+
+const Command kAutomaticStartCommand = {
+    "/AutomaticStart",
+    "usage: mivora /AutomaticStart\n"
+    "  The command the desktop starts at sign-in when automatic update checks are chosen: checks\n"
+    "  for updates of the installed products and shows the updates dialog when there are any (exit\n"
+    "  codes as mivora updates show), else exits with 0 without a word. Exits with 1 and the status\n"
+    "  when the update site cannot be reached.\n",
+    "check for updates and show them if there are any (the automatic start)", AutomaticStart};
 
 }  // namespace mivora

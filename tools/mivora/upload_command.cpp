@@ -23,11 +23,7 @@ constexpr char kUsage[] =
     "  identifier and the portal's message. A progress line is drawn when standard error is a\n"
     "  terminal; Ctrl-C cancels. --dialog shows the library's own progress dialog instead.\n";
 
-struct KindName {
-  const char* name;
-  zyvoNubisUploadType kind;
-};
-constexpr KindName kKinds[] = {
+constexpr NamedValue<zyvoNubisUploadType> kKinds[] = {
     {"layer", zyvoNubisUploadTypeLayer},
     {"layer-package", zyvoNubisUploadTypeLayerPackage},
     {"map", zyvoNubisUploadTypeMap},
@@ -42,8 +38,7 @@ constexpr KindName kKinds[] = {
 zyvoNubisUploadType KindOption(const Args& args) {
   const std::optional<std::string> text = args.Option("type");
   if (!text) throw UsageError("--type is required");
-  for (const KindName& k : kKinds)
-    if (*text == k.name) return k.kind;
+  if (const std::optional<zyvoNubisUploadType> kind = ValueNamed(kKinds, *text)) return *kind;
   int number = 0;
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
   if (error != std::errc() || end != text->data() + text->size()) throw UsageError("unknown --type " + *text);

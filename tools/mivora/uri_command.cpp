@@ -8,37 +8,34 @@
 namespace mivora {
 namespace {
 
-struct Kind {
-  const char* name;
-  zyvoMivoraOnlineUri kind;
+constexpr NamedValue<zyvoMivoraOnlineUri> kKinds[] = {
+    {"base", zyvoMivoraOnlineUriBase},   {"secure", zyvoMivoraOnlineUriSecure},
+    {"update", zyvoMivoraOnlineUriUpdate}, {"ping", zyvoMivoraOnlineUriPing},
+    {"speed", zyvoMivoraOnlineUriSpeed},   {"basemap", zyvoMivoraOnlineBasemapQuery},
 };
-constexpr Kind kKinds[] = {{"base", zyvoMivoraOnlineUriBase},   {"secure", zyvoMivoraOnlineUriSecure},
-                           {"update", zyvoMivoraOnlineUriUpdate}, {"ping", zyvoMivoraOnlineUriPing},
-                           {"speed", zyvoMivoraOnlineUriSpeed},   {"basemap", zyvoMivoraOnlineBasemapQuery}};
 
 int Run(const std::vector<std::string>& words) {
   const Args args(words, {}, {});
   args.ExpectPositional(0, 1);
-  const Kind* only = nullptr;
+  std::optional<zyvoMivoraOnlineUri> only;
   if (!args.positional().empty()) {
-    for (const Kind& k : kKinds)
-      if (args.positional()[0] == k.name) only = &k;
+    only = ValueNamed(kKinds, args.positional()[0]);
     if (!only) throw UsageError("unknown kind \"" + args.positional()[0] + "\"");
   }
   zyvo::ComPtr<INuboSignOn> signOn;
   const HRESULT hr = zyvo::CreateInstance(CLSID_NuboSignOn, &signOn);
   if (FAILED(hr)) return ReportFailure("creating the token service", hr);
   bool anyAddress = false;
-  for (const Kind& k : kKinds) {
-    if (only && only != &k) continue;
+  for (const NamedValue<zyvoMivoraOnlineUri>& k : kKinds) {
+    if (only && *only != k.value) continue;
     zyvo::Bstr uri;
-    signOn->GetURI(k.kind, uri.InOut());
+    signOn->GetURI(k.value, uri.InOut());
     anyAddress = anyAddress || !uri.Empty();
     std::cout << (only ? "" : std::string(k.name) + std::string(8 - std::string(k.name).size(), ' ')) << uri.Utf8()
               << "\n";
   }
   if (anyAddress) return kExitOk;
-  std::cerr << "mivora: " << (only ? std::string("no ") + only->name + " address" : std::string("no address"))
+  std::cerr << "mivora: " << (only ? "no " + args.positional()[0] + " address" : std::string("no address"))
             << " in the service address list (it could not be read, or lacks the element)\n";
   return kExitFailed;
 }

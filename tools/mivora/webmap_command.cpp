@@ -5,6 +5,7 @@
 #include "MivoraFileHelper.h"
 #include "commands.h"
 #include "common/cli.h"
+#include "library_objects.h"
 #include "terminal_progress.h"
 #include "zyvo/com_ptr.h"
 
@@ -17,8 +18,7 @@ int Run(const std::vector<std::string>& words) {
   const std::string& fileOrUrl = args.Positional(0, "FILE_OR_URL");
 
   zyvo::ComPtr<IWebMapHelper> webMap;
-  HRESULT hr = zyvo::CreateInstance(CLSID_WebMapHelper, &webMap);
-  if (hr == REGDB_E_CLASSNOTREG) std::cerr << "mivora: the library is not registered (mivora register)\n";
+  HRESULT hr = CreateLibraryObject(CLSID_WebMapHelper, &webMap);
   if (FAILED(hr)) return ReportFailure("creating the WebMapHelper", hr);
   hr = webMap->SetURL(zyvo::Bstr(fileOrUrl).Get());
   if (FAILED(hr)) return ReportFailure("SetURL", hr);

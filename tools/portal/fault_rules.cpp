@@ -2,9 +2,10 @@
 
 namespace zyvo::portal {
 
-void FaultRules::Set(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times) {
+void FaultRules::Set(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times,
+                     std::size_t skipFirst) {
   std::lock_guard lock(mutex_);
-  rules_[pathPrefix] = Rule{faults, times};
+  rules_[pathPrefix] = Rule{faults, times, skipFirst};
 }
 
 void FaultRules::Clear() {
@@ -20,6 +21,10 @@ std::optional<ResponseFaults> FaultRules::Take(const std::string& path) {
     if (matches && (best == rules_.end() || it->first.size() > best->first.size())) best = it;
   }
   if (best == rules_.end()) return std::nullopt;
+  if (best->second.skipped < best->second.skipFirst) {
+    ++best->second.skipped;
+    return ResponseFaults{};
+  }
   const ResponseFaults faults = best->second.faults;
   if (best->second.remaining != 0 && --best->second.remaining == 0) rules_.erase(best);
   return faults;

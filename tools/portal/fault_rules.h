@@ -13,8 +13,9 @@ namespace zyvo::portal {
 
 class FaultRules {
  public:
-  // times 0: until cleared.
-  void Set(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times);
+  // times 0: until cleared; the first skipFirst matching requests are
+  // answered normally and not counted.
+  void Set(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times, std::size_t skipFirst);
   void Clear();
   // The faults of the longest prefix of `path` that has a rule, using up one
   // of its counted requests; nullopt when no rule matches.
@@ -24,6 +25,8 @@ class FaultRules {
   struct Rule {
     ResponseFaults faults;
     std::size_t remaining;  // 0: unlimited
+    std::size_t skipFirst;
+    std::size_t skipped = 0;
   };
   std::mutex mutex_;
   std::map<std::string, Rule> rules_;

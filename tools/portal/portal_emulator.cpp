@@ -253,8 +253,9 @@ void PortalEmulator::AddStreamingService(const std::string& method, const std::s
 
 void PortalEmulator::SetUploadRate(std::uint64_t bytesPerSecond) { state_->parts.uploadRate = bytesPerSecond; }
 
-void PortalEmulator::SetFaults(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times) {
-  state_->parts.faultRules.Set(pathPrefix, faults, times);
+void PortalEmulator::SetFaults(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times,
+                               std::size_t skipFirst) {
+  state_->parts.faultRules.Set(pathPrefix, faults, times, skipFirst);
 }
 
 void PortalEmulator::ClearFaults() { state_->parts.faultRules.Clear(); }

@@ -159,11 +159,14 @@ class PortalEmulator {
 
   // Server-side faults for every request whose percent-decoded path starts
   // with `pathPrefix` ("/" for all), for the next `times` such requests or,
-  // with kEveryRequest, until cleared. The longest matching prefix applies;
-  // setting a prefix again replaces its rule. Requests with fault_ query
-  // parameters ignore these rules (response_faults.h).
+  // with kEveryRequest, until cleared; the first `skipFirst` of them (the
+  // empty probe before a client's real post, say) are answered normally. The
+  // longest matching prefix applies; setting a prefix again replaces its
+  // rule. Requests with fault_ query parameters ignore these rules
+  // (response_faults.h).
   static constexpr std::size_t kEveryRequest = 0;
-  void SetFaults(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times = kEveryRequest);
+  void SetFaults(const std::string& pathPrefix, const ResponseFaults& faults, std::size_t times = kEveryRequest,
+                 std::size_t skipFirst = 0);
   void ClearFaults();
 
   // Every request received so far, in the order their headers (and bodies)

@@ -1,7 +1,8 @@
 #include "portal/update_site.h"
 
 #include <fstream>
-#include <random>
+
+#include "portal/sample_file.h"
 
 namespace zyvo::portal {
 namespace {
@@ -68,11 +69,7 @@ void WriteUpdatePacket(const PortalEmulator& portal, const std::string& productV
 
 void WriteInstaller(const PortalEmulator& portal, const std::string& productVersionFolder, const std::string& file,
                     std::size_t size) {
-  const std::filesystem::path path = UpdateFolder(portal, productVersionFolder) / file;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  std::mt19937 random(static_cast<unsigned>(size));
-  for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
+  WriteSampleFile(UpdateFolder(portal, productVersionFolder) / file, size);
 }
 
 void AddSampleUpdateSite(const PortalEmulator& portal) {

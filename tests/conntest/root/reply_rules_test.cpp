@@ -131,8 +131,11 @@ TEST_F(ReplyRulesTest, WithoutAnyIcmpSocket) {
   EXPECT_EQ(run.output, "time     -1 ms\nstatus   0x80004005 (E_FAIL)\n");
   run = Mivora(name, true, {"demo"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("\nskipped: this system allows no ICMP socket"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("bytes    1048576\n"), std::string::npos) << "the demo goes on\n" << run.output;
+  EXPECT_NE(run.output.find(" skipped Ping the emulator: this system allows no ICMP socket"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(" done    Speed-test the emulator: the speed test resource: 1048576 bytes"),
+            std::string::npos)
+      << "the demo goes on\n" << run.output;
 }
 
 // The pause between hops is the replaceable clock's Sleep: on the test clock

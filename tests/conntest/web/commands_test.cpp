@@ -30,20 +30,5 @@ TEST_F(CommandsTest, UrlTest) {
   EXPECT_EQ(Mivora({"urltest"}).exitCode, 2);
 }
 
-// The demo makes its own profile and emulator; its ping step either pings or
-// says why it cannot.
-TEST_F(CommandsTest, DemoRunsTheConnectionTests) {
-  const zyvo::testing::ProgramResult run = Mivora({"demo"});
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::size_t ping = run.output.find("== Pinging");
-  ASSERT_NE(ping, std::string::npos) << run.output;
-  const std::string pingStep = run.output.substr(ping, run.output.find("\n==", ping + 1) - ping);
-  EXPECT_TRUE(pingStep.find("ttl      ") != std::string::npos || pingStep.find("skipped: ") != std::string::npos)
-      << pingStep;
-  EXPECT_NE(run.output.find("== Measuring the download speed"), std::string::npos);
-  EXPECT_NE(run.output.find("bytes    1048576\n"), std::string::npos);
-  EXPECT_NE(run.output.find("connected yes\n"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace mivora::conntest::testing

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "broken_replies.h"
 #include "conntest/connection_test.h"
 #include "credentials/sign_in_key.h"
 #include "http_fixture.h"
@@ -97,6 +98,23 @@ TEST_F(SpeedTestTest, MissingAndRefusedResourcesFail) {
     EXPECT_EQ(o.time, 0);
     EXPECT_EQ(TemporaryFilesLeft(), 0) << "the temporary file is deleted";
   }
+}
+
+// A reply that breaks on the wire is no measurement: the call fails, the
+// temporary file goes, and the next measurement works.
+TEST_F(SpeedTestTest, BrokenRepliesFailAndTheNextMeasurementWorks) {
+  const std::string url = Serve("broken.bin", 50000);
+  for (const zyvo::testing::BrokenReply& broken : zyvo::testing::BrokenReplies(50000)) {
+    SCOPED_TRACE(broken.name);
+    const Outcome o = Measure(url + "?" + broken.Query());
+    EXPECT_EQ(o.hr, E_FAIL);
+    EXPECT_EQ(o.time, 0);
+    EXPECT_EQ(o.bytes, -7) << "no measurement, no byte count";
+    EXPECT_EQ(TemporaryFilesLeft(), 0);
+  }
+  const Outcome good = Measure(url);
+  EXPECT_EQ(good.hr, S_OK);
+  EXPECT_EQ(good.bytes, 50000);
 }
 
 // Without a temporary file there is nothing to measure into: a failure, not

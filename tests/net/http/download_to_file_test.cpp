@@ -10,12 +10,12 @@
 #include "build_paths.h"
 #include "clock/test_clock.h"
 #include "credentials/sign_in_key.h"
-#include "file_size_limit.h"
 #include "foreign_server.h"
 #include "http_fixture.h"
 #include "net/download_to_file.h"
 #include "net/open_url.h"
 #include "registry/reg_key.h"
+#include "small_file_system.h"
 #include "ui/message_box.h"
 
 namespace mivora::net::testing {
@@ -181,21 +181,25 @@ TEST_F(DownloadToFileTest, BodyCutShortIsAFailureWithThePartKept) {
   EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
 }
 
-// The target's room runs out at once (a device without room) or after the
-// first 1.5 MiB (a file size limit, as on a full file system): the download
-// fails, and what is in the file is exactly the start of the body.
-TEST_F(DownloadToFileTest, TargetThatRunsOutOfRoomFailsTheDownload) {
-  constexpr std::size_t kRoom = 3 << 19;  // 1.5 MiB: the limit falls inside one of the large writes
-  const std::string url = Serve("room.bin", 3 * kRoom);
-  EXPECT_EQ(Download(url, 0, nullptr, "/dev/full"), TransferFailed);
-  TransferResult result = TransferDone;
-  {
-    const zyvo::testing::FileSizeLimit limit(kRoom);
-    ASSERT_TRUE(limit.ok());
-    result = Download(url);
-  }
-  EXPECT_EQ(result, TransferFailed);
-  EXPECT_EQ(Contents(Target()), served["room.bin"].substr(0, kRoom));
+// A target on a file system that fills up: the transfer fails (and tells
+// a started callback so), and the next one into the same folder, with room,
+// is whole.
+TEST_F(DownloadToFileTest, AFullFileSystemFailsTheTransferAndTheNextOneWithRoomIsWhole) {
+  zyvo::clock::TestClock clock;
+  clock.AdvanceOnEachReading(20ms);
+  const std::string url = Serve("full.bin", 300 * 1023);
+  const std::string folder = profile.Path("tmp/small");
+  zyvo::testing::SmallFileSystem small(folder, "64k");
+  if (!small.ok()) GTEST_SKIP() << small.SkipReason();
+  EXPECT_EQ(Download(url, 0, nullptr, folder + "/full.bin"), TransferFailed);
+  EXPECT_EQ(sink.Order(), "SUF");
+  EXPECT_EQ(sink.calls.back().a, 0) << "Finish(false)";
+  EXPECT_EQ(served["full.bin"].substr(0, std::filesystem::file_size(folder + "/full.bin")), Contents(folder + "/full.bin"))
+      << "what was written is the body's start";
+  small.Unmount();
+  sink.Reset();
+  EXPECT_EQ(Download(url, 0, nullptr, folder + "/full.bin"), TransferDone);
+  EXPECT_EQ(Contents(folder + "/full.bin"), served["full.bin"]);
 }
 
 TEST_F(DownloadToFileTest, FailuresToOpenAreFailuresWithNothingSent) {

@@ -28,7 +28,8 @@ class SquidFixture : public ProxyFixture {
   // users: whom squid lets through.
   void StartSquid(const ProxyUsers& users) {
     squid = std::make_unique<SquidProcess>(users);
-    if (!squid->Started()) GTEST_SKIP() << "squid with its basic authentication helper is not available";
+    if (!squid->Installed()) GTEST_SKIP() << "squid with its basic authentication helper is not available";
+    ASSERT_TRUE(squid->Started()) << "squid did not come up";
     UseProxy(squid->Url());
   }
   void CheckNoSecretInTheClear() {
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PromptTest,
 // the user is asked twice, and the download fails; the proxy test says so.
 TEST_F(SquidFixture, ProxyRefusingEveryCredentialFails) {
   StartSquid({{"someone-else", "other"}});
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   Remember(kProxyUser, kProxyPassword);
   const std::string typed = TypedCredentials(kProxyUser, kProxyPassword);
   const zyvo::ui::ScriptedSession user(typed + typed + typed + CancelledDialog());

@@ -19,7 +19,8 @@ class ProxyTestFixture : public ProxyFixture {
  protected:
   void StartSquid(const ProxyUsers& users) {
     squid = std::make_unique<SquidProcess>(users);
-    if (!squid->Started()) GTEST_SKIP() << "squid with its basic authentication helper is not available";
+    if (!squid->Installed()) GTEST_SKIP() << "squid with its basic authentication helper is not available";
+    ASSERT_TRUE(squid->Started()) << "squid did not come up";
     UseProxy(squid->Url());
   }
 
@@ -65,7 +66,7 @@ TEST_F(ProxyTestFixture, GetProxyCredentialsWithoutAProxyIsFalse) {
 
 TEST_F(ProxyTestFixture, GetProxyCredentialsHandsOutTheRememberedOnes) {
   StartSquid({{kProxyUser, kProxyPassword}});
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   Remember(kProxyUser, kProxyPassword);
   const zyvo::ui::ScriptedSession user("");
   const Credentials c = GetProxyCredentials();
@@ -77,7 +78,7 @@ TEST_F(ProxyTestFixture, GetProxyCredentialsHandsOutTheRememberedOnes) {
 
 TEST_F(ProxyTestFixture, GetProxyCredentialsFailsWhenTheProxyRefuses) {
   StartSquid({{"someone-else", "other"}});
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   const zyvo::ui::ScriptedSession user(CancelledDialog());
   const Credentials c = GetProxyCredentials();
   EXPECT_EQ(c.hr, E_FAIL);
@@ -96,7 +97,7 @@ TEST_F(ProxyTestFixture, GetProxyCredentialsRefusesNullOutputs) {
 // The first process asks and remembers; the second passes without asking.
 TEST_F(ProxyTestFixture, MivoraProxyTestAndDownloadAcrossProcesses) {
   StartSquid({{kProxyUser, kProxyPassword}});
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   zyvo::testing::ProgramResult run =
       Mivora({"proxytest", FileUrl("https")}, TypedCredentials(kProxyUser, kProxyPassword));
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -126,7 +127,7 @@ TEST_F(ProxyTestFixture, MivoraProxyTestResults) {
   EXPECT_EQ(Mivora({"proxytest", "a", "b"}, "").exitCode, 2);
 
   StartSquid({{"someone-else", "other"}});
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   run = Mivora({"proxytest", FileUrl("http")}, CancelledDialog());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "3 proxy authentication failed\n");

@@ -1,10 +1,10 @@
 // squid on a free loopback port, asking for Basic proxy credentials checked
 // by its password-file helper, for as long as the object lives. It lets
 // through the users it is given (any other credentials get a 407) and
-// forwards plain requests and CONNECT tunnels to any address. Started() is
-// false when squid, its helper or openssl is missing or squid does not come
-// up. Its files are in a folder of its own that its unprivileged user (squid
-// drops root) can read.
+// forwards plain requests and CONNECT tunnels to any address. Installed() is
+// false when squid's helper or openssl is missing, Started() also when squid
+// did not come up. Its files are in a folder of its own that its
+// unprivileged user (squid drops root) can read.
 #pragma once
 
 #include <signal.h>
@@ -36,6 +36,31 @@ class SquidProcess {
     folder_ = pattern;
     std::filesystem::permissions(folder_, std::filesystem::perms(0755));
     if (!WritePasswords(users)) return;
+    installed_ = true;
+    // A port found free can be taken by another test before squid binds it:
+    // squid then exits, and another port is tried.
+    for (int start = 0; start < 3 && !started_; ++start) Start();
+  }
+  ~SquidProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  SquidProcess(const SquidProcess&) = delete;
+  SquidProcess& operator=(const SquidProcess&) = delete;
+
+  // squid, its helper and openssl are there, so a test can expect it to start.
+  bool Installed() const { return installed_; }
+  bool Started() const { return started_; }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  static constexpr const char* kHelper = "/usr/lib/squid/basic_ncsa_auth";
+
+  void Start() {
     port_ = FreeLoopbackPort();
     const std::filesystem::path config = folder_ / "squid.conf";
     std::ofstream(config) << "http_port 127.0.0.1:" << port_ << "\n"
@@ -59,30 +84,19 @@ class SquidProcess {
       execlp("squid", "squid", "-N", "-f", config.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Ready when it takes connections; bounded so that a broken install only skips.
+    // Ready when it takes connections.
     for (int attempt = 0; attempt < 200 && !started_ && pid_ > 0; ++attempt) {
       started_ = LoopbackPortAccepts(port_);
       if (!started_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       int status;
       if (!started_ && waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
     }
-  }
-  ~SquidProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+    if (!started_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
-  SquidProcess(const SquidProcess&) = delete;
-  SquidProcess& operator=(const SquidProcess&) = delete;
-
-  bool Started() const { return started_; }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  static constexpr const char* kHelper = "/usr/lib/squid/basic_ncsa_auth";
 
   // The helper's password file: one "name:hash" line per user, hashed by openssl.
   bool WritePasswords(const ProxyUsers& users) const {
@@ -100,6 +114,7 @@ class SquidProcess {
   std::filesystem::path folder_;
   int port_ = 0;
   pid_t pid_ = -1;
+  bool installed_ = false;
   bool started_ = false;
 };
 
