@@ -127,31 +127,38 @@ TEST_F(FilesTest, GatheredFileWritesExactlyWhatWasAppendedInOrder) {
 
 // The target is a pipe that a reader drains slowly, so the writer is still
 // busy when the caller flushes: Flush must not return before every byte is
-// in the pipe (or read from it already).
+// in the pipe (or read from it already). The reader holds still while the
+// two are counted.
 TEST_F(FilesTest, GatheredFileFlushWaitsForTheWriter) {
   using namespace std::chrono_literals;
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   const int reader = open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::atomic<std::size_t> drained{0};
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, hold{false}, held{false};
   std::thread drain([&] {
     std::vector<char> buffer(64 * 1024);
     while (!stop) {
-      const ssize_t n = read(reader, buffer.data(), buffer.size());
-      if (n > 0) drained += static_cast<std::size_t>(n);
+      held = hold.load();
+      if (!held) {
+        const ssize_t n = read(reader, buffer.data(), buffer.size());
+        if (n > 0) drained += static_cast<std::size_t>(n);
+      }
       std::this_thread::sleep_for(5ms);
     }
   });
   const std::string bytes(1 << 20, 'p');
   {
     GatheredFile file(Path("pipe"));
-    ASSERT_TRUE(file.ok());
+    EXPECT_TRUE(file.ok());
     file.Append(bytes.data(), bytes.size());
     file.Flush();
+    hold = true;
+    while (!held) std::this_thread::sleep_for(1ms);
     int inPipe = 0;
-    ASSERT_EQ(ioctl(reader, FIONREAD, &inPipe), 0);
-    EXPECT_GE(static_cast<std::size_t>(inPipe) + drained, bytes.size());
+    EXPECT_EQ(ioctl(reader, FIONREAD, &inPipe), 0);
+    EXPECT_EQ(static_cast<std::size_t>(inPipe) + drained, bytes.size());
+    hold = false;
   }
   stop = true;
   drain.join();
