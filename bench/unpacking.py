@@ -1,4 +1,5 @@
-"""Unpacking: `mivora package unpack` against `bsdtar -xf` and `unzip -q`.
+"""Unpacking: `mivora package unpack` against `bsdtar -xf` and `unzip -q`
+(unzip on the package of many members only).
 
 Two packages made with Info-ZIP zip, each with its package info added:
 about 10,000 members of text-like data, 1 GiB unpacked, and one member of
@@ -72,13 +73,15 @@ def one_big_member(folder, pool, size):
     return make_package(folder, "big", [("big.lyr", write)])
 
 
-PACKAGES = (("unpack 1 GiB, 10,000 members", "many.lpk", 0.5, lambda data, pool: many_members(data, pool, 1 << 30, 10000)),
-            ("unpack one 2 GiB member", "big.lpk", 1.0, lambda data, pool: one_big_member(data, pool, 2 << 30)))
+# Name, file, goal ratio to bsdtar, whether unzip runs too, maker.
+PACKAGES = (("unpack 1 GiB, 10,000 members", "many.lpk", 0.5, True,
+             lambda data, pool: many_members(data, pool, 1 << 30, 10000)),
+            ("unpack one 2 GiB member", "big.lpk", 1.0, False, lambda data, pool: one_big_member(data, pool, 2 << 30)))
 
 
 def fixtures(setting):
     """Makes the packages that are missing, both at once (zip works on one core)."""
-    missing = [make for _, file_name, _, make in PACKAGES if not os.path.exists(f"{setting.data}/{file_name}")]
+    missing = [make for _, file_name, _, _, make in PACKAGES if not os.path.exists(f"{setting.data}/{file_name}")]
     if missing:
         pool = text_pool(8 << 20, 1)
         with concurrent.futures.ThreadPoolExecutor() as workers:
@@ -111,7 +114,7 @@ def rows(setting):
         os.makedirs(out)
 
     fixtures(setting)
-    for name, file_name, goal_ratio, _ in PACKAGES:
+    for name, file_name, goal_ratio, with_unzip, _ in PACKAGES:
         package = os.path.join(setting.data, file_name)
         expected = {kept: unpacked_size(package, kept) for kept in (True, False)}
 
@@ -123,8 +126,11 @@ def rows(setting):
         commands = {
             "mivora": [setting.mivora, "package", "unpack", package, "--into", out],
             "bsdtar -xf": ["bsdtar", "-xf", package, "-C", out],
-            "unzip -q": ["unzip", "-q", package, "-d", out],
         }
+        # unzip, the slowest, only where the goal is extraction on several
+        # threads: on one member it would take half the run's time.
+        if with_unzip:
+            commands["unzip -q"] = ["unzip", "-q", package, "-d", out]
         try:
             results = side_by_side(commands, env, setting.runs, before=empty, after=check)
             yield row(name, "mivora", results, "bsdtar -xf", goal_ratio, 64)
