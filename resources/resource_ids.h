@@ -67,6 +67,19 @@
 #define IDC_GET_NEW_ACCOUNT 211
 #define IDC_TROUBLE_CONNECTING 236
 
+// The automatic update settings dialog ("Configure Automatic Updates"; OK and
+// Cancel are IDOK and IDCANCEL) and the texts of its product rows, each
+// followed by the installed version
+#define IDD_UPDATE_PROPERTIES 258
+#define IDC_SETTINGS_AUTOMATIC 249
+#define IDC_SETTINGS_MANUAL 251
+#define IDC_SETTINGS_PRODUCTS 252
+#define IDS_SETTINGS_CORVEL 260
+#define IDS_SETTINGS_BRANTEL 261
+#define IDS_SETTINGS_HALVOR 262
+#define IDS_SETTINGS_LECTUM 263
+#define IDS_SETTINGS_VOYEL 264
+
 // The updates dialog, the menu of its details and the texts of its download
 // run (its Cancel button is IDCANCEL)
 #define IDD_UPDATES 255

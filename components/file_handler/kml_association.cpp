@@ -1,17 +1,17 @@
 #include "kml_association.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include "files/replace_file.h"
 #include "folders/known_folders.h"
 #include "mime_apps_list.h"
 #include "process/start_program.h"
-#include "replace_file.h"
 #include "registry/reg_key.h"
 #include "runtime/utf.h"
+#include "shell/desktop_entry.h"
 #include "zyvo/family_programs.h"
 
 namespace zyvo::filehandler {
@@ -38,26 +38,6 @@ bool DesktopIsOurs(const std::optional<std::string>& entry) {
 
 std::string DesktopFilePath() { return folders::UserData() + "/applications/" + kDesktopFileName; }
 
-// A word of an Exec line: as it is when it holds nothing the desktop entry
-// format reserves, else quoted with its specials escaped; then the string
-// value's own escape of the backslash.
-std::string ExecWord(const std::string& word) {
-  bool plain = !word.empty();
-  for (char c : word)
-    if (!(isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+'))
-      plain = false;
-  if (plain) return word;
-  std::string quoted = "\"";
-  for (char c : word) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c == '%' ? std::string("%%") : std::string(1, c);
-  }
-  quoted += '"';
-  std::string escaped;
-  for (char c : quoted) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return escaped;
-}
-
 // "program" "%1", the open command of the user hive's class.
 std::u16string OpenCommand(const std::string& program) { return Utf8ToUtf16("\"" + program + "\" \"%1\""); }
 
@@ -78,7 +58,7 @@ bool KeepWhatWasBefore() {
 bool WriteDesktopFile(const std::string& program) {
   const std::string folder = folders::UserData() + "/applications";
   if (!folders::EnsureFolder(folder, 0755)) return false;
-  return ReplaceFile(DesktopFilePath(), DesktopEntry(program));
+  return files::ReplaceFile(DesktopFilePath(), DesktopEntry(program));
 }
 
 bool RegisterDesktop(const std::string& program) {
@@ -132,7 +112,7 @@ std::string DesktopEntry(const std::string& program) {
          "Type=Application\n"
          "Name=Mivora File Handler\n"
          "Comment=Opens KML files in the installed Mivora application\n"
-         "Exec=" + ExecWord(program) + " %f\n"
+         "Exec=" + shell::ExecArgument(program) + " %f\n"
          "MimeType=" + std::string(family::kKmlMimeType) + ";\n"
          "NoDisplay=true\n"
          "Terminal=false\n";

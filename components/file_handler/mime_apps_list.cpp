@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "folders/known_folders.h"
-#include "replace_file.h"
+#include "files/replace_file.h"
 
 namespace zyvo::filehandler {
 namespace {
@@ -78,7 +78,7 @@ bool RestoreUserDefaultEntry(const std::string& mimeType, const std::optional<st
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  return ReplaceFile(path, text);
+  return files::ReplaceFile(path, text);
 }
 
 std::string FirstDesktopFile(const std::string& entry) { return entry.substr(0, entry.find(';')); }

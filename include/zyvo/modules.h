@@ -18,10 +18,10 @@ ZYVO_API BOOL FreeLibrary(HMODULE module);
 // The address of what the module exports under name, or null.
 ZYVO_API FARPROC GetProcAddress(HMODULE module, const char* name);
 
-// The full path of a loaded module's file, symbolic links resolved, with its
-// terminating null in buffer (size characters). Returns the length without
-// the null; 0 when the module is unknown; size (and a cut, terminated path)
-// when the buffer is too small.
+// The full path of a loaded module's file (a null module: the program's),
+// symbolic links resolved, with its terminating null in buffer (size
+// characters). Returns the length without the null; 0 when the module is
+// unknown; size (and a cut, terminated path) when the buffer is too small.
 ZYVO_API DWORD GetModuleFileName(HMODULE module, LPWSTR buffer, DWORD size);
 
 inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x00000002;

@@ -30,9 +30,9 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 
 DWORD GetModuleFileName(HMODULE module, LPWSTR buffer, DWORD size) {
   link_map* map = nullptr;
-  if (!module || dlinfo(Handle(module), RTLD_DI_LINKMAP, &map) != 0 || !map) return 0;
-  // The program's own entry has no name.
-  const std::string name = map->l_name && *map->l_name ? map->l_name : "/proc/self/exe";
+  if (module && (dlinfo(Handle(module), RTLD_DI_LINKMAP, &map) != 0 || !map)) return 0;
+  // No module is the program; the program's own entry has no name.
+  const std::string name = map && map->l_name && *map->l_name ? map->l_name : "/proc/self/exe";
   char resolved[PATH_MAX];
   if (!realpath(name.c_str(), resolved)) return 0;
   const std::u16string path = zyvo::Utf8ToUtf16(resolved);

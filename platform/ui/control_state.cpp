@@ -100,6 +100,10 @@ bool ControlState::isAutoCheckBox() const {
   return kind == ControlKind::CheckBox && (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE);
 }
 
+bool ControlState::isAutoRadioButton() const {
+  return kind == ControlKind::RadioButton && (style() & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
 bool ControlState::isClickable() const {
   switch (kind) {
     case ControlKind::PushButton:

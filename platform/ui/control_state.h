@@ -90,6 +90,7 @@ struct ZYVO_INTERNAL ControlState {
   std::uint32_t style() const { return source->style; }
   bool isPassword() const;
   bool isAutoCheckBox() const;
+  bool isAutoRadioButton() const;
   // Whether a click does anything: buttons, check boxes, links and notifying statics.
   bool isClickable() const;
   // A rich edit's text follows its content.

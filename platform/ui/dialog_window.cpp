@@ -112,8 +112,30 @@ InputResult DialogWindow::ClickControl(ControlState& state) {
                   : state.check == BST_CHECKED && threeState ? BST_INDETERMINATE
                                                              : BST_UNCHECKED;
   }
+  if (state.isAutoRadioButton()) CheckAutoRadioButton(state);
   handler_->OnCommand(id, BN_CLICKED);
   return InputResult::Delivered;
+}
+
+// An automatic radio button checks itself and clears the other automatic
+// radio buttons of its group: the controls from the one with WS_GROUP at or
+// before it up to the next one with WS_GROUP. The back end hears of each
+// button whose check changed, and of the clicked one in any case, since a
+// widget may have toggled it off.
+void DialogWindow::CheckAutoRadioButton(ControlState& clicked) {
+  const auto at = controls_.begin() + (&clicked - controls_.data());
+  auto first = at;
+  while (first != controls_.begin() && !(first->style() & WS_GROUP)) --first;
+  auto last = at + 1;
+  while (last != controls_.end() && !(last->style() & WS_GROUP)) ++last;
+  for (auto button = first; button != last; ++button) {
+    if (!button->isAutoRadioButton()) continue;
+    const bool isClicked = button == at;
+    const int check = isClicked ? BST_CHECKED : BST_UNCHECKED;
+    if (button->check == check && !isClicked) continue;
+    button->check = check;
+    CurrentBackend().ControlChanged(*this, button->id(), ControlAspect::Check);
+  }
 }
 
 InputResult DialogWindow::PressEscape() {

@@ -156,6 +156,7 @@ class ZYVO_INTERNAL DialogWindow : public std::enable_shared_from_this<DialogWin
   ControlState* mutableControl(int id);
   InputResult Refusal(const ControlState* control) const;
   InputResult ClickControl(ControlState& control);
+  void CheckAutoRadioButton(ControlState& clicked);
   // Gives a list item its state image and selection; when either changes,
   // tells the back end (unless it was the user's input) and notifies the
   // dialog. False when the window or the item went meanwhile.

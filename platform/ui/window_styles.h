@@ -20,6 +20,7 @@ inline constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
 inline constexpr std::uint32_t WS_HSCROLL = 0x00100000u;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000u;  // a sizing border: the user may resize the window
+inline constexpr std::uint32_t WS_GROUP = 0x00020000u;       // starts a group of controls (radio buttons)
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
 inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008u;
 inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200u;

@@ -1,6 +1,7 @@
 // The products of the family by code: the name that starts their exclusion
-// value names and installed-updates keys, and the folder of their manifests
-// on the update site.
+// value names and installed-updates keys, the folder of their manifests on
+// the update site, and the text that lists them in the automatic update
+// settings.
 #pragma once
 
 #include <string_view>
@@ -13,6 +14,10 @@ namespace mivora::updates {
 std::u16string_view ProductName(LONG code);
 // "Corvel/" for 1, ...; empty for 0 and for any code not in the table.
 std::u16string_view ProductFolder(LONG code);
+// The string resource of the settings list's row text, which the installed
+// version follows; 0 for a product the list does not show (0 and any code
+// not in the table).
+UINT SettingsListText(LONG code);
 
 // The order in which the checks without a product argument visit the
 // products: Corvel, Voyel, Lectum, Brantel, Halvor.

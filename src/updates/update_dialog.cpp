@@ -18,7 +18,7 @@
 #include "ui/folder_browser.h"
 #include "ui/menu.h"
 #include "ui/window_styles.h"
-#include "updates/download_settings.h"
+#include "updates/updater_settings.h"
 #include "updates/run_folder.h"
 #include "zyvo/component.h"
 

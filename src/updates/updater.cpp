@@ -1,13 +1,12 @@
 #include "updates/updater.h"
 
-#include <memory>
-
 #include "net/service_uri_list.h"
 #include "ui/dialog_window.h"
 #include "updates/product_scan.h"
 #include "updates/product_table.h"
 #include "updates/update_dialog.h"
 #include "updates/update_dictionary.h"
+#include "updates/update_properties_dialog.h"
 #include "zyvo/component.h"
 #include "zyvo/guarded_call.h"
 
@@ -20,6 +19,19 @@ std::u16string UpdateAddress() {
   net::GetServiceUri(net::kUriUpdate, address);
   return address;
 }
+
+// Remembers a dialog in its field while it is shown, on every way out.
+template <class Dialog>
+class Showing {
+ public:
+  Showing(Dialog*& field, Dialog& dialog) : field_(field) { field_ = &dialog; }
+  ~Showing() { field_ = nullptr; }
+  Showing(const Showing&) = delete;
+  Showing& operator=(const Showing&) = delete;
+
+ private:
+  Dialog*& field_;
+};
 
 }  // namespace
 
@@ -86,7 +98,18 @@ HRESULT CMivoraUpdater::GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyv
   });
 }
 
-HRESULT CMivoraUpdater::ShowProperties() { return E_NOTIMPL; }
+HRESULT CMivoraUpdater::ShowProperties() {
+  if (propertiesDialog_) {
+    propertiesDialog_->SetForegroundWindow();
+    return E_PENDING;
+  }
+  return zyvo::GuardedCall([&] {
+    CUpdatePropertiesDlg dialog;
+    const Showing showing(propertiesDialog_, dialog);
+    return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
+  });
+}
+
 HRESULT CMivoraUpdater::ShowUpdates() {
   if (updatesDialog_) {
     updatesDialog_->SetForegroundWindow();
@@ -94,10 +117,7 @@ HRESULT CMivoraUpdater::ShowUpdates() {
   }
   return zyvo::GuardedCall([&] {
     CUpdateDlg dialog(zyvo::ComPtr<IMivoraUpdater>(this));
-    // Forgotten however the dialog ends, an exception out of it included.
-    const std::unique_ptr<CUpdateDlg*, void (*)(CUpdateDlg**)> shown(&updatesDialog_,
-                                                                     [](CUpdateDlg** field) { *field = nullptr; });
-    updatesDialog_ = &dialog;
+    const Showing showing(updatesDialog_, dialog);
     return dialog.DoModal(zyvo::ui::GetActiveWindow()) == zyvo::ui::IDOK ? S_OK : S_FALSE;
   });
 }

@@ -7,10 +7,10 @@
 // methods without a product argument test it once for themselves and once
 // per product. Nothing is kept between calls: each check reads the installed
 // products, the exclusion list, the manifests and (when listing) the packet
-// files again. Out values are cleared first. ShowUpdates runs the updates
-// dialog (update_dialog.h) modally; the settings dialog is not built yet:
-// ShowProperties answers E_NOTIMPL. Apartment-threaded; every download runs
-// on the caller's thread.
+// files again. Out values are cleared first. ShowUpdates and ShowProperties
+// run the updates dialog (update_dialog.h) and the automatic update settings
+// dialog (update_properties_dialog.h) modally. Apartment-threaded; every
+// download and dialog runs on the caller's thread.
 #pragma once
 
 #include <string>
@@ -21,6 +21,7 @@
 namespace mivora::updates {
 
 class CUpdateDlg;
+class CUpdatePropertiesDlg;
 
 class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpdater> {
  public:
@@ -37,6 +38,10 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
   // when a manifest cannot be read or is empty, or the installed products
   // cannot be listed.
   HRESULT GetProductUpdates(LONG eProductCode, BSTR bsVersion, zyvoUpdateType eType, IObjectDictionary** ppUpdates) override;
+  // The automatic update settings dialog (updates/update_properties_dialog.h),
+  // modal over the calling thread's active window: S_OK when it ended with
+  // OK, S_FALSE otherwise (also when it could not be shown). While it is
+  // shown, a second call brings it forward and answers E_PENDING.
   HRESULT ShowProperties() override;
   // IDOK of the updates dialog: S_OK, else S_FALSE; E_PENDING, with the
   // dialog brought forward, while this updater shows it already.
@@ -53,6 +58,8 @@ class CMivoraUpdater final : public frame::ComObject<CMivoraUpdater, IMivoraUpda
 
   // The updates dialog while ShowUpdates runs it.
   CUpdateDlg* updatesDialog_ = nullptr;
+  // The settings dialog while ShowProperties runs it.
+  CUpdatePropertiesDlg* propertiesDialog_ = nullptr;
 };
 
 }  // namespace mivora::updates

@@ -56,6 +56,7 @@ TEST(Modules, TheProgramsOwnModule) {
                                 reinterpret_cast<const void*>(&FileOf), &program));
   ASSERT_NE(program, nullptr);
   EXPECT_EQ(Utf16ToUtf8(FileOf(program)), Resolved("/proc/self/exe"));
+  EXPECT_EQ(Utf16ToUtf8(FileOf(nullptr)), Resolved("/proc/self/exe")) << "no module is the program";
 }
 
 TEST(Modules, Failures) {
@@ -63,8 +64,6 @@ TEST(Modules, Failures) {
   EXPECT_EQ(LoadLibrary(Utf8ToUtf16(BuildLibrary("no-such-library.so")).c_str()), nullptr);
   EXPECT_FALSE(FreeLibrary(nullptr));
   EXPECT_EQ(GetProcAddress(nullptr, "DllGetClassObject"), nullptr);
-  char16_t path[8] = u"unset";
-  EXPECT_EQ(GetModuleFileName(nullptr, path, 8), 0u);
 
   HMODULE module = reinterpret_cast<HMODULE>(1);
   int onTheStack = 0;

@@ -68,6 +68,51 @@ end
   EXPECT_EQ(record.waitCursors, 2);
 }
 
+// Starts with the first button of each group checked and counts the clicks
+// it hears.
+class ChoicesDialog : public Dialog {
+ public:
+  int clicks = 0;
+  int Run() { return DoModal(TestResources(), 303, nullptr); }
+
+ protected:
+  bool OnInitDialog() override {
+    SetCheck(320, BST_CHECKED);
+    SetCheck(323, BST_CHECKED);
+    return true;
+  }
+  void OnCommand(int id, int notification) override {
+    if (notification == BN_CLICKED && id != IDCANCEL) ++clicks;
+    if (id == IDCANCEL) EndDialog(IDCANCEL);
+  }
+};
+
+TEST(ScriptedModalDialog, AnAutomaticRadioButtonChecksItselfAndClearsItsGroup) {
+  struct Case {
+    const char* clicks;
+    const char* checked;  // of 320..324, "x" checked
+  };
+  const Case cases[] = {
+      {"", "x..x."},
+      {"click 321\n", ".x.x."},
+      {"click 321\nclick 321\n", ".x.x."},   // a checked one stays checked
+      {"click 324\n", "x...x"},               // the other group is left alone
+      {"click 321\nclick 320\n", "x..x."},
+      {"click 322\n", "x..x."},               // not automatic: the dialog decides
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicks);
+    ScriptedSession session(std::string("dialog 303\n") + c.clicks + "escape\nend\n");
+    ChoicesDialog dialog;
+    EXPECT_EQ(dialog.Run(), IDCANCEL);
+    const DialogRecord shown = OnlyDialog(session.record());
+    std::string checked;
+    for (int id = 320; id <= 324; ++id) checked += shown.control(id)->check == BST_CHECKED ? 'x' : '.';
+    EXPECT_EQ(checked, c.checked);
+    EXPECT_EQ(dialog.clicks, static_cast<int>(std::string(c.clicks).size() / 10));
+  }
+}
+
 TEST(ScriptedModalDialog, EscapeAndTheCloseBoxCancel) {
   for (const char* ending : {"escape", "close"}) {
     ScriptedSession session("dialog \"Test Sign In\"\n  type 220 bob\n  " + std::string(ending) + "\nend\n");

@@ -13,11 +13,13 @@
 #include <optional>
 
 #include "folders/known_folders.h"
+#include "broken_replies.h"
 #include "resource_ids.h"
 #include "shell/shell_open.h"
+#include "small_file_system.h"
 #include "ui/message_box.h"
 #include "update_site_fixture.h"
-#include "updates/download_settings.h"
+#include "updates/updater_settings.h"
 #include "updates/run_folder.h"
 #include "watched_user.h"
 #include "zyvo/locale.h"
@@ -105,6 +107,24 @@ class UpdateDialog : public UpdateSiteFixture {
   static void SetMachineSetting(const std::u16string& name, DWORD value) {
     ASSERT_EQ(zyvo::RegKey::Create(HKEY_LOCAL_MACHINE, std::u16string_view(kUpdaterSettingsKey)).WriteDword(name, value),
               ERROR_SUCCESS);
+  }
+
+  // "Download and Install Updates" of the first update, which fails: its
+  // box, and no run folder left.
+  void ExpectAFailedRunWithItsBox() {
+    const UiRecord record = Show("dialog 255\n check 254 0\n click 266\n answer IDOK\n close\nend\n");
+    EXPECT_EQ(shown_, S_FALSE);
+    ASSERT_EQ(record.messageBoxes.size(), 1u);
+    EXPECT_EQ(record.messageBoxes[0].text, u"An error has occured while downloading the update(s).");
+    EXPECT_EQ(Entries(InstallBase()), std::vector<std::string>{});
+  }
+  // The same run succeeding: one run folder with the whole installer.
+  void ExpectARunThatDownloads(const UpdatePacketFile& patch, std::uintmax_t size) {
+    Show("dialog 255\n check 254 0\n click 266\nend\n");
+    EXPECT_EQ(shown_, S_OK);
+    const std::vector<std::string> runs = Entries(InstallBase());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(fs::file_size(InstallBase() / runs[0] / "Mivora Corvel" / patch.downloadLocation), size);
   }
 
   HRESULT shown_ = E_UNEXPECTED;
@@ -523,6 +543,33 @@ TEST_F(UpdateDialog, DownloadUpdatesAsksForAFolderRemembersItAndOpensTheRunFolde
   ASSERT_EQ(again.folderBrowsers.size(), 1u);
   EXPECT_EQ(U8(again.folderBrowsers[0].initialFolder), chosen.string());
   EXPECT_EQ(InstallerRequests(patch), 1);
+}
+
+// A run whose installer reply breaks on the wire fails as a failed transfer
+// does: one box, no run folder left; the next run in the same process
+// downloads the update whole.
+TEST_F(UpdateDialog, BrokenInstallerRepliesFailTheRunAndTheNextRunDownloads) {
+  const UpdatePacketFile patch = Patch(1, 50'000);
+  Publish(kCorvel, {patch});
+  for (const zyvo::testing::BrokenReply& broken : zyvo::testing::BrokenReplies(50'000)) {
+    SCOPED_TRACE(broken.name);
+    Portal().SetFaults(InstallerPath(patch), broken.faults, 1);
+    ExpectAFailedRunWithItsBox();
+  }
+  ExpectARunThatDownloads(patch, 50'000);
+}
+
+// A run folder on a file system that fills up during the download: the run
+// fails with its box and leaves nothing on that file system; once there is
+// room the same run downloads the update.
+TEST_F(UpdateDialog, ARunFolderOnAFullFileSystemFailsTheRunAndTheNextRunWithRoomDownloads) {
+  const UpdatePacketFile patch = Patch(1, 300'000);
+  Publish(kCorvel, {patch});
+  zyvo::testing::SmallFileSystem small(InstallBase(), "64k");
+  if (!small.ok()) GTEST_SKIP() << small.SkipReason();
+  ExpectAFailedRunWithItsBox();
+  small.Unmount();
+  ExpectARunThatDownloads(patch, 300'000);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(Updater, NullOutPointersTheDialogsAndInstallRequired) {
   EXPECT_EQ(updater->IsInstallRequired(nullptr, nullptr), E_POINTER);
   EXPECT_EQ(updater->IsConnected(nullptr), E_POINTER);
   EXPECT_EQ(updater->ShowUpdates(), S_FALSE);  // no user to ask: the dialog is cancelled
-  EXPECT_EQ(updater->ShowProperties(), E_NOTIMPL);
+  EXPECT_EQ(updater->ShowProperties(), S_FALSE);
   for (const char* id : {"", "corvel-10.0-sp1", "anything"}) {
     VARIANT_BOOL required = VARIANT_TRUE;
     EXPECT_EQ(updater->IsInstallRequired(zyvo::Bstr(id).Get(), &required), S_OK);

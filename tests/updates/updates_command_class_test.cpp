@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -238,10 +239,47 @@ TEST_F(UpdatesCommand, EnableDownloadsHoldsForAUserWhoCannotWriteTheMachineHive)
   }
 }
 
+// The user picks automatic checks and unchecks Corvel 10.0 (the first row):
+// the Run value names this mivora, and the next listing leaves Corvel out.
+// Escape stores nothing and exits 3.
+TEST_F(UpdatesCommand, SettingsShowsTheDialogAndOkStoresTheChoices) {
+  const ScriptedRun saving(profile, "dialog 258\n  click 249\n  check 252 0\n  click 1\nend\n");
+  const ProgramResult saved = Mivora({"updates", "settings"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.output;
+  const std::string program = std::filesystem::canonical(BuildProgram("mivora")).string();
+  const zyvo::RegKey run = zyvo::RegKey::Open(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+  EXPECT_EQ(run.ReadString(u"MivoraUpdater"), zyvo::Utf8ToUtf16("\"" + program + "\" /AutomaticStart"));
+  EXPECT_TRUE(std::filesystem::exists(profile.Path("home/.config/autostart/MivoraUpdater.desktop")));
+  EXPECT_NE(saving.Record().find("{\"dialog\":258,\"caption\":\"Configure Automatic Updates\""), std::string::npos)
+      << saving.Record();
+
+  profile.Set("ZYVO_UI", "headless");
+  const ProgramResult list = Mivora({"updates", "list"});
+  EXPECT_EQ(list.output, "key1\tLectum 10.0\tLectum 10.0 Patch 2\t0\t65536\t" + Http() +
+                             "/update/Lectum/10.0/setup-10.0_0_2.bin\n");
+
+  const ScriptedRun cancelling(profile, "dialog 258\n  click 251\n  escape\nend\n");
+  EXPECT_EQ(Mivora({"updates", "settings"}).exitCode, 3);
+  EXPECT_TRUE(run.ReadString(u"MivoraUpdater")) << "a cancel removes nothing";
+
+  // At sign-in the desktop starts the entry (gio launch, as a session
+  // does): mivora /AutomaticStart finds Lectum's update and shows the
+  // updates dialog.
+  const ScriptedRun signIn(profile, "dialog 255\n  close\nend\n");
+  const ProgramResult launch =
+      RunProgram("gio", {"launch", profile.Path("home/.config/autostart/MivoraUpdater.desktop")});
+  ASSERT_EQ(launch.exitCode, 0) << launch.output;
+  for (int i = 0; i < 300 && signIn.Record().find("{\"dialog\":255,") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(signIn.Record().find("{\"dialog\":255,\"caption\":\"Mivora Updater\""), std::string::npos)
+      << signIn.Record();
+}
+
 TEST_F(UpdatesCommand, BadUsage) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"updates"}, {"updates", "install"}, {"updates", "check", "--product", "x"},
-        {"updates", "list", "--type", "1"}, {"updates", "check", "--product", "1", "--type", "4"}})
+        {"updates", "list", "--type", "1"}, {"updates", "check", "--product", "1", "--type", "4"},
+        {"updates", "settings", "--product", "1"}, {"updates", "settings", "now"}})
     EXPECT_EQ(Mivora(words).exitCode, 2);
 }
 

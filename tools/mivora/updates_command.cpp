@@ -1,9 +1,10 @@
 // mivora updates: the updates of the installed products, through the
 // MivoraUpdater class. "check" tells whether there are any, "list" prints
 // one line per update (tab-separated): its key, product, title, type, size
-// and download location, "show" runs the updates dialog. mivora
-// /AutomaticStart is what the desktop starts at sign-in when automatic
-// update checks are chosen: the dialog only when there are updates.
+// and download location, "show" runs the updates dialog, "settings" the
+// automatic update settings dialog. mivora /AutomaticStart is what the
+// desktop starts at sign-in when automatic update checks are chosen: the
+// dialog only when there are updates.
 //
 // A dictionary tells its entries by position, not its keys. The list of all
 // products files its packets under key1, key2, ... kept in code-unit order,
@@ -138,14 +139,24 @@ int AutomaticStart(const std::vector<std::string>& words) {
   return available ? Show(updater.Get()) : kExitOk;
 }
 
+
+// The dialog's OK: 0; Cancel (also without a display): 3.
+int Settings() {
+  const zyvo::ComPtr<IMivoraUpdater> updater = CreateUpdater();
+  if (!updater) return kExitFailed;
+  const HRESULT hr = updater->ShowProperties();
+  if (FAILED(hr)) return ReportFailure("showing the update settings", hr);
+  return hr == S_OK ? kExitOk : kExitCancelled;
+}
+
 int Run(const std::vector<std::string>& words) {
   const Args args(words, {"product", "version", "type"}, {});
   const std::string& action = args.Positional(0, "ACTION");
   args.ExpectPositional(1, 1);
   const Query query = QueryOf(args);
-  if (action == "show") {
-    if (query.product) throw UsageError("show takes no options");
-    return Show();
+  if (action == "show" || action == "settings") {
+    if (query.product) throw UsageError(action + " takes no options");
+    return action == "show" ? Show() : Settings();
   }
   if (action == "check") return Check(query);
   if (action == "list") return List(query);
@@ -159,6 +170,7 @@ const Command kUpdatesCommand = {
     "usage: mivora updates check [--product CODE [--version V] [--type T]]\n"
     "       mivora updates list [--product CODE [--version V] [--type T]]\n"
     "       mivora updates show\n"
+    "       mivora updates settings\n"
     "  Checks for updates of the installed products (\"updates available\" or \"no updates\"), or lists\n"
     "  them, one a line: key, product, title, type, size, download location (tab-separated); with\n"
     "  --product the line begins with the update's position instead of its key.\n"
@@ -166,8 +178,9 @@ const Command kUpdatesCommand = {
     "  only that installed version; --type: 0 patches, 1 service packs, 2 releases, 3 any (the default).\n"
     "  show: the updates dialog, where updates are chosen and downloaded; exits with 0 after a\n"
     "  download, 3 when the dialog was closed without one.\n"
+    "  settings: the automatic update settings dialog; exits with 0 after OK, 3 after Cancel.\n"
     "  Exits with 1 and the status when the update site cannot be reached.\n",
-    "check for, list, show and download updates of the installed products", Run};
+    "check for, list, show and download updates of the installed products; their settings", Run};
 
 const Command kAutomaticStartCommand = {
     "/AutomaticStart",

@@ -1,4 +1,4 @@
-#include "updates/download_settings.h"
+#include "updates/updater_settings.h"
 
 #include <optional>
 
@@ -31,6 +31,16 @@ std::u16string StoredDownloadLocation() {
 
 void StoreDownloadLocation(std::u16string_view folder) {
   if (zyvo::RegKey settings = Settings(HKEY_CURRENT_USER)) settings.WriteString(kDownloadLocationValue, folder);
+}
+
+bool AutomaticUpdatesChosen() {
+  const std::optional<DWORD> chosen = Settings(HKEY_CURRENT_USER).ReadDword(kEnableAutomaticUpdatesValue);
+  return chosen && *chosen != 0;
+}
+
+void ChooseAutomaticUpdates(bool automatic) {
+  if (zyvo::RegKey settings = Settings(HKEY_CURRENT_USER))
+    settings.WriteDword(kEnableAutomaticUpdatesValue, automatic ? 1 : 0);
 }
 
 }  // namespace mivora::updates

@@ -1,9 +1,9 @@
-#include "replace_file.h"
+#include "files/replace_file.h"
 
 #include <cstdio>
 #include <fstream>
 
-namespace zyvo::filehandler {
+namespace zyvo::files {
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
   const std::string staged = path + ".new";
@@ -20,4 +20,4 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   return false;
 }
 
-}  // namespace zyvo::filehandler
+}  // namespace zyvo::files

@@ -4,8 +4,10 @@
 
 #include <string>
 
-namespace zyvo::filehandler {
+#include "runtime/internal_api.h"
 
-bool ReplaceFile(const std::string& path, const std::string& text);
+namespace zyvo::files {
 
-}  // namespace zyvo::filehandler
+ZYVO_INTERNAL bool ReplaceFile(const std::string& path, const std::string& text);
+
+}  // namespace zyvo::files
