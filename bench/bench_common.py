@@ -89,7 +89,7 @@ def side_by_side(commands, env, runs, before=None, after=None):
                    "peak_rss_mib": peaks[name] / 1024} for name in names}
 
 
-def row(name, ours, results, goal_peer=None, goal_ratio=None, goal_rss_mib=None, note=""):
+def row(name, ours, results, goal_peer=None, goal_ratio=None, goal_rss_mib=None):
     """One row of the table: the results of every command by name (ours among
     them), the peer the goal compares with, and the goals (None: report only)."""
     ratio = results[ours]["median_s"] / results[goal_peer]["median_s"] if goal_peer else None
@@ -100,7 +100,7 @@ def row(name, ours, results, goal_peer=None, goal_ratio=None, goal_rss_mib=None,
     if goal_rss_mib is not None and peak >= goal_rss_mib:
         misses.append(f"peak {peak:.1f} MiB >= {goal_rss_mib} MiB")
     return {"name": name, "ours": ours, "results": results, "goal_peer": goal_peer, "ratio": ratio,
-            "goal_ratio": goal_ratio, "goal_rss_mib": goal_rss_mib, "misses": misses, "note": note}
+            "goal_ratio": goal_ratio, "goal_rss_mib": goal_rss_mib, "misses": misses}
 
 
 def failed_row(name, reason):
