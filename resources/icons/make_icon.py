@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the product icon of the sign-in dialog (resource 224) and writes it as
-a 32 x 32 icon file with one 32-bit image (BGRA pixels and an AND mask):
+a 32 x 32 icon file with one 32-bit image (BGRA pixels and an AND mask), and
+the same picture as a PNG file for the desktop's icon theme:
 
   product.ico  a blue globe with a white meridian ring and a green land mass,
                on a transparent background
+  product.png  the same, 32 x 32 RGBA (installed as the desktop files' icon)
 
   make_icon.py [--out FOLDER]
 
@@ -15,6 +17,7 @@ import argparse
 import math
 import os
 import struct
+import zlib
 
 SIZE = 32
 OCEAN = (0x2F, 0x6F, 0xC4)
@@ -66,12 +69,28 @@ def icon_bytes():
     return directory + entry + data
 
 
+def png_bytes():
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    raw = bytearray()
+    for y in range(SIZE):  # top-down, filter type 0 on each row
+        raw.append(0)
+        for x in range(SIZE):
+            (r, g, b), a = pixel(x, y)
+            raw += bytes((r, g, b, a))
+    header = struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(bytes(raw), 9))
+            + chunk(b'IEND', b''))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--out', default=os.path.dirname(os.path.abspath(__file__)))
     args = parser.parse_args()
     with open(os.path.join(args.out, 'product.ico'), 'wb') as f:
         f.write(icon_bytes())
+    with open(os.path.join(args.out, 'product.png'), 'wb') as f:
+        f.write(png_bytes())
 
 
 if __name__ == '__main__':

@@ -23,8 +23,9 @@ namespace zyvo::testing {
 // A running mivora-portal; killed and reaped if the test ends before it does.
 class PortalProgram {
  public:
-  explicit PortalProgram(std::vector<std::string> words) {
-    words.insert(words.begin(), BuildProgram("mivora-portal"));
+  // program: the build's mivora-portal unless another copy (an installed one) is named.
+  explicit PortalProgram(std::vector<std::string> words, const std::string& program = BuildProgram("mivora-portal")) {
+    words.insert(words.begin(), program);
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

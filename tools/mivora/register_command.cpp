@@ -1,11 +1,12 @@
-// mivora register / unregister: registration of the build's libraries through
-// their DllInstall entry point.
+// mivora register / unregister: registration of the libraries of the build or
+// installation this program belongs to, through their DllInstall entry point.
 #include <dlfcn.h>
 
 #include <iostream>
 
 #include "commands.h"
 #include "common/cli.h"
+#include "folders/known_folders.h"
 #include "install_layout.h"
 #include "register_libraries.h"
 
@@ -50,6 +51,9 @@ int Run(const std::vector<std::string>& words, bool install) {
   const Args args(words, {}, {"user"});
   args.ExpectPositional(0, 0);
   const HRESULT hr = InstallLibraries(install, args.Flag("user"));
+  if (hr == E_ACCESSDENIED && !args.Flag("user"))
+    std::cerr << "mivora: the machine's registration needs write access to the machine root "
+              << zyvo::folders::MachineRoot() << " (run it as an administrator, or use --user)\n";
   if (FAILED(hr)) return ReportFailure(install ? "registration" : "unregistration", hr);
   for (const std::string& path : BuildLibraries())
     std::cout << (install ? "registered " : "unregistered ") << path
@@ -60,11 +64,18 @@ int Run(const std::vector<std::string>& words, bool install) {
 }  // namespace
 
 const Command kRegisterCommand = {
-    "register", "usage: mivora register [--user]\n  Registers the libraries of this build (--user: for the user only).\n",
-    "register the libraries of this build", [](const std::vector<std::string>& w) { return Run(w, true); }};
+    "register",
+    "usage: mivora register [--user]\n"
+    "  Registers the libraries of this build or installation (../lib beside this program), so that\n"
+    "  every host of the machine can create the classes (the machine hive: an administrator's\n"
+    "  command); --user: for the current user only (the user hive).\n",
+    "register the libraries of this build or installation", [](const std::vector<std::string>& w) { return Run(w, true); }};
 
 const Command kUnregisterCommand = {
-    "unregister", "usage: mivora unregister [--user]\n  Removes the registration of the libraries of this build.\n",
-    "remove the registration of this build", [](const std::vector<std::string>& w) { return Run(w, false); }};
+    "unregister",
+    "usage: mivora unregister [--user]\n"
+    "  Removes the registration of the libraries of this build or installation, for the machine\n"
+    "  or (--user) for the current user.\n",
+    "remove the registration of this build or installation", [](const std::vector<std::string>& w) { return Run(w, false); }};
 
 }  // namespace mivora
