@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "demo_tour.h"
 #include "install_layout.h"
 
 extern char** environ;
@@ -88,7 +89,7 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return std::nullopt;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || StopRequested()) {
       End();
       return std::nullopt;
     }

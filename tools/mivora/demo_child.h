@@ -31,7 +31,8 @@ class ChildProcess {
   pid_t pid() const { return pid_; }
 
   // Waits for the end, collecting the output: the exit code, or nothing when
-  // a signal ended it or it still ran after timeout (it is then killed).
+  // a signal ended it or it still ran after timeout or when the tour was
+  // stopped (it is then killed).
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   // Ends the child at once, if it still runs, and reaps it.
   void End();

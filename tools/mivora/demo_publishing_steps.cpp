@@ -88,7 +88,8 @@ StepResult UserQueries(Tour& tour, DemoSite& site) {
   const long long usage = static_cast<long long>(site.publishing->items().Usage(zyvo::portal::kDemoAccount.userName));
   if (total != static_cast<long long>(site.publishing->storageQuota()) || available != total - usage)
     return Failed("the quota reads \"" + quota.FirstLine() + "\"");
-  return Done(std::to_string(tags.Lines().size()) + " tags (" + tagList + "), " + std::to_string(groups.Lines().size()) + " groups (" + groupList +
+  return Done(std::to_string(tags.Lines().size()) + " tags (" + tagList + "), " +
+              std::to_string(groups.Lines().size()) + " groups (" + groupList +
               "), quota " + Bytes(total) + " with " + Bytes(available) + " available");
 }
 

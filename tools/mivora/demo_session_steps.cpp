@@ -36,7 +36,8 @@ StepResult ReuseTokenInChild(Tour& tour, DemoSite& site) {
   if (exitCode != 0) return Failed("the child mivora groups did not succeed");
   // One line a group: its identifier, a tab and its name.
   const std::size_t groups = static_cast<std::size_t>(std::count(child.output().begin(), child.output().end(), '\t'));
-  if (groups != site.publishing->groups().size()) return Failed("the child listed " + std::to_string(groups) + " groups");
+  if (groups != site.publishing->groups().size())
+    return Failed("the child listed " + std::to_string(groups) + " groups");
   const std::size_t newRequests = site.RequestsFor(kTokenPath) - tokenRequests;
   if (newRequests != 0) return Failed("the child asked for " + std::to_string(newRequests) + " new tokens");
   return Done("a child \"mivora groups\" (" + process + ") listed " + std::to_string(groups) +

@@ -1,14 +1,41 @@
 #include "demo_tour.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <sstream>
 
 #include "common/cli.h"
+#include "zyvo/internet.h"
 
 namespace mivora::demo {
 namespace {
+
+// The signals that stop the tour: Ctrl-C, a terminal that went away, and the
+// polite kill.
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM};
+// The signal that stopped the tour; 0 while none came.
+std::atomic<int> stopSignal{0};
+
+// Ends the network waits of the process at once, so that the step under way
+// ends within a quarter second.
+extern "C" void StopTour(int signal) {
+  stopSignal = signal;
+  InternetCancelWaits(TRUE);
+}
+
+std::string StopSignalName() {
+  switch (stopSignal) {
+    case SIGINT:
+      return "Ctrl-C";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGTERM";
+  }
+}
 
 const char* OutcomeName(Outcome outcome) {
   switch (outcome) {
@@ -18,6 +45,8 @@ const char* OutcomeName(Outcome outcome) {
       return "skipped";
     case Outcome::kFailed:
       return "FAILED";
+    case Outcome::kStopped:
+      return "stopped";
   }
   return "?";
 }
@@ -83,9 +112,19 @@ std::string CommandRun::Why() const {
   return "exit code " + std::to_string(exitCode);
 }
 
-Tour::Tour(std::ostream& out) : out_(out), started_(std::chrono::steady_clock::now()) {}
+bool StopRequested() { return stopSignal != 0; }
+
+Tour::Tour(std::ostream& out) : out_(out), started_(std::chrono::steady_clock::now()) {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+    replacedHandlers_[i] = std::signal(kStopSignals[i], StopTour);
+}
+
+Tour::~Tour() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) std::signal(kStopSignals[i], replacedHandlers_[i]);
+}
 
 bool Tour::Step(const std::string& title, const std::function<StepResult()>& body) {
+  if (StopRequested()) return false;
   log_.clear();
   const auto start = std::chrono::steady_clock::now();
   StepResult result = Failed("no result");
@@ -93,6 +132,10 @@ bool Tour::Step(const std::string& title, const std::function<StepResult()>& bod
     result = body();
   } catch (const std::exception& e) {
     result = Failed(e.what());
+  }
+  if (StopRequested()) {
+    result = {Outcome::kStopped, StopSignalName() + " cut it short"};
+    stoppedIn_ = title;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ++steps_;
@@ -107,6 +150,8 @@ bool Tour::Step(const std::string& title, const std::function<StepResult()>& bod
     case Outcome::kFailed:
       ++failed_;
       break;
+    case Outcome::kStopped:
+      break;
   }
   char number[8];
   std::snprintf(number, sizeof number, "%2d ", steps_);
@@ -115,7 +160,7 @@ bool Tour::Step(const std::string& title, const std::function<StepResult()>& bod
   out_ << number << name << title << ": " << result.text << " [" << Seconds(seconds) << "]\n";
   if (result.outcome == Outcome::kFailed && !log_.empty()) out_ << Indented(log_);
   out_.flush();
-  return result.outcome != Outcome::kFailed;
+  return result.outcome == Outcome::kDone || result.outcome == Outcome::kSkipped;
 }
 
 CommandRun Tour::Run(const Command& command, const std::vector<std::string>& words, const std::string& input) {
@@ -150,7 +195,11 @@ int Tour::Summary(const std::string& ending) {
     for (std::size_t i = 0; i < skips_.size(); ++i) out_ << (i ? ", " : "") << skips_[i];
     out_ << ")";
   }
-  out_ << ", " << failed_ << " failed, in " << Seconds(seconds) << "; " << ending << "\n";
+  out_ << ", " << failed_ << " failed";
+  if (StopRequested())
+    out_ << ", stopped by " << StopSignalName() << (stoppedIn_.empty() ? "" : " in \"" + stoppedIn_ + "\"");
+  out_ << ", in " << Seconds(seconds) << "; " << ending << "\n";
+  if (StopRequested()) return kExitCancelled;
   return failed_ ? kExitFailed : kExitOk;
 }
 

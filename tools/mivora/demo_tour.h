@@ -4,6 +4,11 @@
 // one line: its number, its outcome, what was done and the figure that
 // matters. A failed step's line is followed by what its commands printed.
 // The tour ends with a summary line.
+//
+// Ctrl-C (or SIGHUP, SIGTERM) stops the tour: the step under way is cut
+// short (its network waits and child processes end at once) and reported
+// "stopped", no further step runs, and the tour ends as it always does,
+// stopping what it started and removing its profile.
 #pragma once
 
 #include <chrono>
@@ -17,7 +22,7 @@
 
 namespace mivora::demo {
 
-enum class Outcome { kDone, kSkipped, kFailed };
+enum class Outcome { kDone, kSkipped, kFailed, kStopped };
 
 struct StepResult {
   Outcome outcome;
@@ -43,12 +48,20 @@ struct CommandRun {
   std::string Why() const;
 };
 
+// Whether a signal asked the tour to stop.
+bool StopRequested();
+
 class Tour {
  public:
+  // Catches the signals that stop it for its lifetime.
   explicit Tour(std::ostream& out);
+  ~Tour();
+  Tour(const Tour&) = delete;
+  Tour& operator=(const Tour&) = delete;
 
   // Runs the step and prints its line; an exception fails the step with its
-  // text. Returns whether the step did not fail.
+  // text. Returns whether the step neither failed nor was stopped; once the
+  // tour is stopped, no step runs.
   bool Step(const std::string& title, const std::function<StepResult()>& body);
 
   // Runs a command of this program in this process with the given standard
@@ -57,7 +70,8 @@ class Tour {
   // Keeps text (say, a child process's output) for the current step.
   void Log(const std::string& text);
 
-  // Prints the summary line; the exit code is 0 when no step failed.
+  // Prints the summary line; the exit code: 0 when no step failed, 3 when
+  // the tour was stopped, else 1.
   int Summary(const std::string& ending);
 
  private:
@@ -65,10 +79,12 @@ class Tour {
   std::string log_;
   int steps_ = 0, done_ = 0, skipped_ = 0, failed_ = 0;
   std::vector<std::string> skips_;
+  std::string stoppedIn_;  // the step that a signal cut short
   std::chrono::steady_clock::time_point started_;
+  void (*replacedHandlers_[3])(int);  // SIGINT, SIGHUP, SIGTERM
 };
 
-// "1.25 s", "3.4 MiB/s", "6,291,456 bytes": the figures of the step lines.
+// "1.25 s", "3.4 MiB/s", "6291456 bytes": the figures of the step lines.
 std::string Seconds(double seconds);
 std::string Bytes(long long bytes);
 std::string Rate(long long bytes, double seconds);

@@ -13,12 +13,16 @@ namespace mivora {
 namespace {
 
 std::atomic<bool> interrupted{false};
+// The handler that was there before, which hears of Ctrl-C too (mivora
+// demo stops its tour with it); SIG_DFL when there was none of its own.
+std::atomic<void (*)(int)> outerHandler{SIG_DFL};
 
 // Also ends every network wait of the process within a quarter second, so
 // Ctrl-C acts while a connect or a read waits, before any progress report.
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
   interrupted = true;
   InternetCancelWaits(TRUE);
+  if (const auto outer = outerHandler.load(); outer != SIG_DFL && outer != SIG_IGN) outer(signal);
 }
 
 std::string Amount(double bytes) {
@@ -41,12 +45,16 @@ std::string Bar(double fraction) {
 TerminalProgress::TerminalProgress() : drawing_(isatty(STDERR_FILENO)) {
   interrupted = false;
   InternetCancelWaits(FALSE);
-  std::signal(SIGINT, OnInterrupt);
+  replacedHandler_ = std::signal(SIGINT, OnInterrupt);
+  if (replacedHandler_ != OnInterrupt) outerHandler = replacedHandler_;
 }
 
 bool TerminalProgress::Interrupted() const { return interrupted; }
 
-TerminalProgress::~TerminalProgress() { std::signal(SIGINT, SIG_DFL); }
+TerminalProgress::~TerminalProgress() {
+  std::signal(SIGINT, replacedHandler_);
+  if (replacedHandler_ != OnInterrupt) outerHandler = SIG_DFL;
+}
 
 HRESULT TerminalProgress::Start(BSTR, BSTR, LONG lBytes) {
   total_ = lBytes;

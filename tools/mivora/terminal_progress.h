@@ -5,6 +5,7 @@
 // its next progress report and ends the network waits of the process at once.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 #include "MivoraFileHelper.h"
@@ -15,7 +16,8 @@ namespace mivora {
 // Lives on the stack of the command: references are not its lifetime.
 class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadCallback, IUploadCallback> {
  public:
-  // Installs the Ctrl-C handler for the object's lifetime.
+  // Installs the Ctrl-C handler for the object's lifetime; the handler it
+  // replaced is called too, and is put back afterwards.
   TerminalProgress();
   ~TerminalProgress();
   // Whether Ctrl-C came while the object lived.
@@ -32,6 +34,7 @@ class TerminalProgress final : public zyvo::Unowned<TerminalProgress, IDownloadC
   void Draw(const std::string& line);
 
   bool drawing_;
+  void (*replacedHandler_)(int) = SIG_DFL;
   // Ctrl-C came and the transfer was asked to stop: an unsuccessful end is
   // then a cancellation, otherwise a failure.
   bool cancelled_ = false;
