@@ -230,7 +230,8 @@ ZYVO_API BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRe
 // came in that time (ask again), or with the error that InternetReadFile
 // would give (a body that broke off, a cancelled wait). flags and context
 // must be 0. A loop that must stay responsive while the server is silent
-// asks this before each read and reads at most what it says.
+// asks this, then reads at most what it says (in one read or several) before
+// it asks again.
 ZYVO_API BOOL InternetQueryDataAvailable(HINTERNET request, LPDWORD bytesAvailable, DWORD flags, DWORD_PTR context);
 
 // Cancelling every network wait of the process (a command line's Ctrl-C):

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "internet/cancel_waits.h"
 #include "internet/curl_errors.h"
@@ -239,7 +240,8 @@ DWORD Exchange::AwaitBody(std::size_t& available) {
   available = 0;
   if (!state_.replyComplete) return OutOfOrder("reading the body before the reply");
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWakeMilliseconds);
+  // The clock is read only once a wait is needed: most calls find bytes kept.
+  std::optional<Clock::time_point> deadline;
   state_.target = nullptr;
   state_.room = 0;
   while (state_.phase == ExchangePhase::Running && state_.keptOffset == state_.kept.size() && !Cancelled()) {
@@ -249,7 +251,8 @@ DWORD Exchange::AwaitBody(std::size_t& available) {
     }
     Perform();
     if (state_.keptOffset < state_.kept.size() || state_.phase == ExchangePhase::Ended) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(kWakeMilliseconds);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
     if (left <= 0) break;
     WaitForWork(static_cast<int>(left));
   }

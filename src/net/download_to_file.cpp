@@ -137,17 +137,21 @@ TransferResult DownloadToFile(const WebContext& context, progress::CWinInetCallb
   };
 
   char buffer[kReadSize];
+  // Bytes that reads hand over without waiting, as the last wait said: the
+  // reads take them before the next wait.
+  DWORD available = 0;
   progress.lastTick = clock.Seconds();
   for (;;) {
     // The wait for body bytes ends within a quarter second, so the ticks (and
     // with them the callback's cancel) go on while the server is silent.
-    DWORD available = 0;
-    if (InternetQueryDataAvailable(request.get(), &available, 0, 0)) {
-      if (available == 0) return end(TransferDone);
+    if (available == 0 && InternetQueryDataAvailable(request.get(), &available, 0, 0) && available == 0)
+      return end(TransferDone);
+    if (available > 0) {
       DWORD received = 0;
       if (!InternetReadFile(request.get(), buffer, std::min(available, kReadSize), &received))
         return end(FailureOfLastCall());
       if (received == 0) return end(TransferDone);
+      available -= received;
       target.Append(buffer, received);
       if (!target.ok()) return end(TransferFailed);
       progress.bytesDone += received;

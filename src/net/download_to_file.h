@@ -1,6 +1,9 @@
 // The HTTP client core: fetching a web resource into a file with progress
 // reports, cancellation, proxy authentication and the portal-token retry.
-// Everything runs synchronously on the caller's thread; while a transfer runs,
+// Everything runs synchronously on the caller's thread, except that the
+// target file's own writer thread puts the received body into the file
+// behind the reads (files/gathered_file.h); it has written every byte before
+// DownloadToFile returns, whatever the end. While a transfer runs,
 // at most one waiting window message is dispatched per progress tick, and the
 // ticks go on while the server is silent (every wait ends within a quarter
 // second), so a callback's cancel acts within half a second.

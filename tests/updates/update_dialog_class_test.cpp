@@ -301,16 +301,33 @@ TEST_F(UpdateDialog, ShowingItAgainWhileItIsShownIsPendingAndBringsItForward) {
   EXPECT_EQ(updater->ShowUpdates(), S_FALSE);
 }
 
-TEST_F(UpdateDialog, PropertiesListsTheUpdatesAgain) {
+TEST_F(UpdateDialog, PropertiesShowsTheSettingsOverTheDialogThenListsTheUpdatesAgain) {
   Publish(kCorvel, {Patch(1, 10)});
-  const UiRecord record = Show("dialog 255\n check 254 0\n click 267\n close\nend\n");
-  const DialogRecord* dialog = UpdatesDialog(record);
+  // The settings cancelled: the same update, listed anew without its check mark.
+  const UiRecord cancelled =
+      Show("dialog 255\n check 254 0\n click 267\n close\nend\ndialog 258\n escape\nend\n");
+  ASSERT_EQ(cancelled.dialogs.size(), 2u);
+  EXPECT_EQ(cancelled.dialogs[1].templateId, static_cast<UINT>(IDD_UPDATE_PROPERTIES));
+  EXPECT_EQ(cancelled.dialogs[1].result, zyvo::ui::IDCANCEL);
+  const DialogRecord* dialog = UpdatesDialog(cancelled);
   ASSERT_TRUE(dialog);
-  const std::vector<std::string> requests = SiteRequests();
+  EXPECT_EQ(Outcomes(*dialog), std::vector<std::string>(3, "delivered"));
+  std::vector<std::string> requests = SiteRequests();
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "/update/Corvel/10.0/update.manifest"), 2);
-  // The new list has no check marks, so nothing is to be downloaded.
   EXPECT_EQ(dialog->control(IDC_UPDATES_LIST)->list.items.at(0).stateImage, zyvo::ui::kUncheckedImage);
   EXPECT_FALSE(dialog->control(IDC_DOWNLOAD_AND_INSTALL)->enabled);
+
+  // Corvel 10.0 left out of update checks there: nothing is listed any more.
+  Portal().ClearRequests();
+  const UiRecord excluded =
+      Show("dialog 255\n click 267\n close\nend\ndialog 258\n check 252 0\n click 1\nend\n");
+  ASSERT_EQ(excluded.dialogs.size(), 2u);
+  EXPECT_EQ(excluded.dialogs[1].result, zyvo::ui::IDOK);
+  dialog = UpdatesDialog(excluded);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->control(IDC_UPDATES_LIST)->list.items.at(0).text, u"No updates available");
+  requests = SiteRequests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/update/Corvel/10.0/update.manifest"), 1);
 }
 
 // What the watch saw of a download run at each progress report (the byte
