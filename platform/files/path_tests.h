@@ -25,7 +25,8 @@ ZYVO_INTERNAL bool IsLink(const std::string& path);
 ZYVO_INTERNAL std::vector<std::string> FolderEntryNames(const std::string& path);
 
 // Every byte of a file; nothing when it cannot be opened or read, or holds
-// more than maxBytes (reading stops there).
+// more than maxBytes (reading stops there, so a file that outside parties
+// wrote cannot decide how much memory is taken).
 ZYVO_INTERNAL std::optional<std::string> ReadWholeFile(const std::string& path,
                                                        std::size_t maxBytes = static_cast<std::size_t>(-1));
 

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "files/bounded_read.h"
+#include "files/path_tests.h"
 #include "runtime/utf.h"
 
 namespace zyvo::xml {
@@ -48,7 +48,7 @@ Document::Document() : document_(std::make_unique<pugi::xml_document>()) {}
 Document::~Document() = default;
 
 bool Document::LoadFile(const std::string& path, std::size_t maxBytes) {
-  const std::optional<std::string> bytes = files::ReadFileUpTo(path, maxBytes);
+  const std::optional<std::string> bytes = files::ReadWholeFile(path, maxBytes);
   if (!bytes) {
     document_->reset();
     return false;
